@@ -1,0 +1,42 @@
+# Helpers shared by the project's CMake files.
+
+set(KORVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+
+# A library that Korvane loads at run time (the sample, the test fixtures): a bare DLL name, no
+# "lib" prefix, and no static C++ run time of its own.
+function(korvane_plugin target)
+    set_target_properties(${target} PROPERTIES PREFIX "")
+    target_link_libraries(${target} PRIVATE korvane_pluginkit)
+    target_link_options(${target} PRIVATE -static-libgcc)
+endfunction()
+
+# A test run under Wine in the build folder's own prefix, which the "wine" fixture prepares.
+#   korvane_add_test(NAME name COMMAND target args... [WORKING_DIRECTORY dir] [DISPLAY] [LABELS ...])
+function(korvane_add_test)
+    cmake_parse_arguments(T "DISPLAY;SERIAL" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LABELS" ${ARGN})
+    if(NOT T_WORKING_DIRECTORY)
+        set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${T_NAME} PROPERTIES
+        ENVIRONMENT "WINEPREFIX=${KORVANE_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        FIXTURES_REQUIRED wine
+        LABELS "${T_LABELS}")
+    if(T_DISPLAY)
+        # One window test at a time: they share the display, its focus and the prefix's registry.
+        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK display)
+    endif()
+    if(T_SERIAL)
+        set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(T_TIMEOUT)
+        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    endif()
+endfunction()
+
+# Checks that a built file imports nothing but the system's own DLLs.
+function(korvane_add_import_test target)
+    add_test(NAME imports.${target}
+        COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-imports.sh ${KORVANE_OBJDUMP} $<TARGET_FILE:${target}>)
+endfunction()

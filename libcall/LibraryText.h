@@ -1,0 +1,16 @@
+#pragma once
+// The library text call: one text in, one text out, through "GetMyText" of "mySampleLibrary.dll",
+// which is loaded for the length of one call only.
+
+#include <string>
+
+// The two failures the call expects; they come back as its result.
+inline constexpr wchar_t LibraryNotFoundText[] = L"Błąd: MyLib.dll nie znaleziono!";
+inline constexpr wchar_t ExportNotFoundText[] = L"Błąd: Nie znaleziono funkcji GetMyText!";
+
+// Loads the library, hands `input` to its "GetMyText", copies the answer, releases the answer's block
+// through the program's memory manager, unloads the library and returns the copy. Returns
+// LibraryNotFoundText when the library cannot be loaded and ExportNotFoundText when it has no such
+// export. A fault or exception inside the library, and an answer that is not one of the memory
+// manager's blocks (EInvalidPointer), come out as exceptions, after the library has been unloaded.
+std::wstring GetTextFromLibrary(std::wstring input);

@@ -1,0 +1,41 @@
+/*
+ * korvane_call_guarded: the one place where the program catches structured exceptions.
+ *
+ *   int korvane_call_guarded(FARPROC function, const void *argument, void **result,
+ *                            EXCEPTION_RECORD *fault);
+ *
+ * Calls function(argument) and stores its result; returns 0. GCC has no __try, so this frame
+ * declares its own handler (korvane_guard_handler). Windows asks it only about exceptions that no
+ * frame inside the callee handled; for those the handler copies the record into *fault and unwinds
+ * to korvane_guard_landing, which returns 1 in RAX. C++ exceptions pass through to the caller.
+ *
+ * Frame after the prologue (RSP is the establisher frame that the handler is given):
+ *   RSP+0  .. RSP+31  shadow space for the callee
+ *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9
+ */
+    .text
+    .p2align 4
+    .globl korvane_call_guarded
+    .globl korvane_guard_landing
+    .def korvane_call_guarded; .scl 2; .type 32; .endef
+    .seh_proc korvane_call_guarded
+korvane_call_guarded:
+    subq $40, %rsp
+    .seh_stackalloc 40
+    .seh_endprologue
+    .seh_handler korvane_guard_handler, @except
+    movq %r8, 64(%rsp)
+    movq %r9, 72(%rsp)
+    movq %rcx, %rax
+    movq %rdx, %rcx
+    callq *%rax
+    movq 64(%rsp), %rcx
+    movq %rax, (%rcx)
+    xorl %eax, %eax
+korvane_guard_return:
+    addq $40, %rsp
+    ret
+korvane_guard_landing:
+    /* Reached only through RtlUnwindEx, with RSP restored to the establisher frame and RAX = 1. */
+    jmp korvane_guard_return
+    .seh_endproc

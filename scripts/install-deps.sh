@@ -1,0 +1,16 @@
+#!/bin/sh
+# Installs, from Debian's packages, whatever the build, the tests and the run script need and this
+# machine lacks. Safe to run again: it does nothing when everything is there.
+set -eu
+packages="cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
+          xvfb xauth xdotool imagemagick python3 gnuplot-nox zip unzip"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "Installing:$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,265 @@
+// GetTextFromLibrary against real libraries loaded by the real loader: the sample and one fixture
+// library per behaviour, each copied in as "mySampleLibrary.dll" beside this executable.
+#include "libcall/LibraryText.h"
+#include "runtime/Exceptions.h"
+#include "runtime/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <windows.h>
+
+namespace
+{
+
+std::wstring ExeFolder()
+{
+    wchar_t path[MAX_PATH];
+    const std::wstring exe(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+    return exe.substr(0, exe.find_last_of(L'\\') + 1);
+}
+
+std::wstring InstalledLibraryPath()
+{
+    return ExeFolder() + L"mySampleLibrary.dll";
+}
+
+// Puts `file` (relative to this executable's folder) in place as "mySampleLibrary.dll"; an empty name
+// leaves no library at all.
+void InstallLibrary(const std::wstring& file)
+{
+    DeleteFileW(InstalledLibraryPath().c_str());
+    if (!file.empty())
+    {
+        ASSERT_TRUE(CopyFileW((ExeFolder() + file).c_str(), InstalledLibraryPath().c_str(), FALSE))
+            << "cannot install " << std::string(file.begin(), file.end());
+    }
+}
+
+std::wstring Fixture(const wchar_t* name)
+{
+    return std::wstring(KORVANE_FIXTURE_DIR) + L"/" + name + L".dll";
+}
+
+std::wstring TakeTrace()
+{
+    wchar_t trace[512] = L"";
+    GetEnvironmentVariableW(L"KORVANE_FIXTURE_TRACE", trace, 512);
+    SetEnvironmentVariableW(L"KORVANE_FIXTURE_TRACE", nullptr);
+    return trace;
+}
+
+bool LibraryIsLoaded()
+{
+    return GetModuleHandleW(L"mySampleLibrary.dll") != nullptr;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+class LibraryText : public ::testing::Test
+{
+  protected:
+    void SetUp() override { TakeTrace(); }
+    void TearDown() override
+    {
+        EXPECT_FALSE(LibraryIsLoaded()) << "the library is still loaded after the call";
+        EXPECT_EQ(rtl::LiveBlockCount(), 0u) << "an answer's block was not released";
+        InstallLibrary(L"");
+    }
+};
+
+TEST_F(LibraryText, ErrorTextsAreExactlyTheProgramsOwn)
+{
+    EXPECT_EQ(std::wstring(LibraryNotFoundText).size(), 31u);
+    EXPECT_EQ(std::wstring(ExportNotFoundText).size(), 39u);
+    EXPECT_EQ(LibraryNotFoundText[1], L'\u0142');
+    EXPECT_EQ(LibraryNotFoundText[2], L'\u0105');
+    EXPECT_EQ(ExportNotFoundText[1], L'\u0142');
+    EXPECT_EQ(ExportNotFoundText[2], L'\u0105');
+}
+
+struct AnswerCase
+{
+    const char* what;
+    std::wstring library; // relative to the test's folder; empty: no library at all
+    std::wstring input;
+    std::wstring expected;
+    std::wstring trace; // what the fixture saw of its loading, unloading and answer's block
+};
+
+const std::wstring oneMiB(512 * 1024, L'ż');
+const std::wstring surrogates = L"a\U0001F600b\U00010348";
+const std::wstring unpaired = L"x\xD800y\xDC00";
+
+const AnswerCase answerCases[] = {
+    {"no library at all", L"", L"Edit1", LibraryNotFoundText, L""},
+    {"no library, empty input", L"", L"", LibraryNotFoundText, L""},
+    {"a file that is no library", Fixture(L"not_a_library"), L"Edit1", LibraryNotFoundText, L""},
+    {"no GetMyText export", Fixture(L"no_export"), L"Edit1", ExportNotFoundText, L"load;unload;"},
+    {"null answer", Fixture(L"null_answer"), L"Edit1", L"", L"load;unload;"},
+    {"empty answer", Fixture(L"empty_answer"), L"Edit1", L"", L"load;unload:released;"},
+    {"echo of Polish letters", Fixture(L"echo"), L"Zażółć gęślą jaźń", L"Zażółć gęślą jaźń", L"load;unload:released;"},
+    {"echo of surrogate pairs", Fixture(L"echo"), surrogates, surrogates, L"load;unload:released;"},
+    {"echo of unpaired surrogates", Fixture(L"echo"), unpaired, unpaired, L"load;unload:released;"},
+    {"echo of 1 MiB", Fixture(L"echo"), oneMiB, oneMiB, L"load;unload:released;"},
+    {"echo of an empty text", Fixture(L"echo"), L"", L"", L"load;unload:released;"},
+    {"empty input arrives as a lone NUL", Fixture(L"report_pointer"), L"", L"lone NUL", L"load;unload:released;"},
+    {"input arrives NUL-terminated", Fixture(L"report_pointer"), L"Edit1", L"5 units", L"load;unload:released;"},
+    {"answer without a NUL in its block", Fixture(L"no_nul"), L"Edit1", L"abc", L"load;unload:released;"},
+    {"exception handled inside the library", Fixture(L"cxx_handled"), L"x", L"handled: x", L"load;unload:released;"},
+    {"the sample reverses", KORVANE_SAMPLE_DLL, L"Edit1", L"1tidE", L""},
+    {"the sample keeps pairs whole", KORVANE_SAMPLE_DLL, L"a\U0001F600b\xD800",
+     L"\xD800"
+     L"b\U0001F600a",
+     L""},
+    {"the sample on an empty text", KORVANE_SAMPLE_DLL, L"", L"", L""},
+};
+
+TEST_F(LibraryText, AnswersAndExpectedFailures)
+{
+    for (const AnswerCase& c : answerCases)
+    {
+        SCOPED_TRACE(c.what);
+        InstallLibrary(c.library);
+        EXPECT_EQ(GetTextFromLibrary(c.input), c.expected);
+        EXPECT_EQ(TakeTrace(), c.trace);
+        EXPECT_FALSE(LibraryIsLoaded());
+    }
+}
+
+struct FailureCase
+{
+    const char* what;
+    const wchar_t* fixture;
+    std::function<bool(const rtl::Exception&)> isRightKind;
+    std::wstring messageStart;
+    std::wstring messageEnd;
+    std::wstring trace = L"load;unload;";
+};
+
+template <typename E> std::function<bool(const rtl::Exception&)> Is()
+{
+    return [](const rtl::Exception& e) { return dynamic_cast<const E*>(&e) != nullptr; };
+}
+
+const FailureCase failureCases[] = {
+    {"foreign answer pointer", L"foreign_pointer", Is<rtl::EInvalidPointer>(), L"Invalid pointer operation",
+     L"Invalid pointer operation"},
+    // The program cannot know which block such a pointer came from, so the block stays the library's.
+    {"answer pointer inside a block", L"inside_pointer", Is<rtl::EInvalidPointer>(), L"Invalid pointer operation",
+     L"Invalid pointer operation", L"load;unload:live;"},
+    {"access violation", L"access_violation", Is<rtl::EAccessViolation>(), L"Access violation at address ",
+     L" in module 'mySampleLibrary.dll'. Read of address 0000000000000000."},
+    {"division by zero", L"divide_by_zero", Is<rtl::EExternal>(), L"Division by zero at address ",
+     L" in module 'mySampleLibrary.dll'."},
+    {"illegal instruction", L"illegal_instruction", Is<rtl::EExternal>(), L"Illegal instruction at address ",
+     L" in module 'mySampleLibrary.dll'."},
+    {"foreign structured exception", L"raise_seh", Is<rtl::EExternal>(), L"External exception E0000001 at address ",
+     L"."},
+    {"C++ exception", L"cxx_throw", Is<rtl::ELibraryException>(),
+     L"C++ exception in module 'mySampleLibrary.dll': fixture failure",
+     L"C++ exception in module 'mySampleLibrary.dll': fixture failure"},
+    {"C++ exception of no standard type", L"cxx_throw_int", Is<rtl::ELibraryException>(),
+     L"C++ exception in module 'mySampleLibrary.dll'", L"an object that is not a standard exception"},
+};
+
+TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
+{
+    for (const FailureCase& c : failureCases)
+    {
+        SCOPED_TRACE(c.what);
+        InstallLibrary(Fixture(c.fixture));
+        try
+        {
+            GetTextFromLibrary(L"Edit1");
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const rtl::Exception& e)
+        {
+            EXPECT_TRUE(c.isRightKind(e)) << Narrow(e.Message());
+            const std::wstring& message = e.Message();
+            EXPECT_TRUE(message.starts_with(c.messageStart)) << Narrow(message);
+            EXPECT_TRUE(message.ends_with(c.messageEnd)) << Narrow(message);
+            EXPECT_FALSE(LibraryIsLoaded()) << "still loaded when the exception arrived";
+        }
+        EXPECT_EQ(TakeTrace(), c.trace);
+    }
+}
+
+TEST_F(LibraryText, EveryCallLoadsAndUnloadsAfresh)
+{
+    InstallLibrary(Fixture(L"echo"));
+    EXPECT_EQ(GetTextFromLibrary(L"first"), L"first");
+    EXPECT_EQ(GetTextFromLibrary(L"second"), L"second");
+    EXPECT_EQ(TakeTrace(), L"load;unload:released;load;unload:released;");
+}
+
+// The answer we keep is our own copy: it outlives both the block and the library.
+TEST_F(LibraryText, ResultOutlivesTheBlockAndTheLibrary)
+{
+    InstallLibrary(Fixture(L"echo"));
+    const std::wstring result = GetTextFromLibrary(std::wstring(1000, L'q'));
+    InstallLibrary(Fixture(L"no_nul")); // the old file is replaced; nothing of it may be used
+    EXPECT_EQ(GetTextFromLibrary(L"x"), L"abc");
+    EXPECT_EQ(result, std::wstring(1000, L'q'));
+}
+
+struct Handles
+{
+    DWORD count;     // what the system reports (Wine reports 0)
+    HANDLE nextFree; // handles are given out lowest free first: a leak pushes this up
+    bool operator==(const Handles&) const = default;
+};
+
+Handles CurrentHandles()
+{
+    Handles handles{};
+    GetProcessHandleCount(GetCurrentProcess(), &handles.count);
+    handles.nextFree = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CloseHandle(handles.nextFree);
+    return handles;
+}
+
+// Ten thousand calls, faulting ones among them, leave no block and no handle behind.
+TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
+{
+    const wchar_t* const rounds[] = {L"echo", L"access_violation", L"cxx_throw", L"foreign_pointer", L"divide_by_zero"};
+    auto callMany = [&](int perFixture) {
+        for (const wchar_t* fixture : rounds)
+        {
+            InstallLibrary(Fixture(fixture));
+            for (int i = 0; i < perFixture; ++i)
+            {
+                try
+                {
+                    GetTextFromLibrary(L"soak");
+                }
+                catch (const rtl::Exception&)
+                {
+                }
+            }
+        }
+        TakeTrace();
+    };
+    // The toolchain's shared C++ run time that the throwing fixture uses is not ours to measure: it
+    // keeps a little of every load for good. Held loaded here, only the fixture itself comes and goes.
+    const HMODULE sharedRuntime = LoadLibraryW(L"libstdc++-6.dll");
+    ASSERT_NE(sharedRuntime, nullptr);
+    callMany(20); // warm up: first loads, lazily created state of Wine and the run time
+    const Handles before = CurrentHandles();
+    callMany(2000);
+    EXPECT_TRUE(CurrentHandles() == before) << "handles grew";
+    FreeLibrary(sharedRuntime);
+    EXPECT_EQ(rtl::LiveBlockCount(), 0u);
+}
+
+} // namespace
