@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "FaultDescription.h"
+#include "Utf8.h"
 
 #include <exception>
 #include <string>
@@ -40,17 +41,6 @@ namespace rtl
 namespace
 {
 
-std::wstring WidenMessage(const char* text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length <= 1)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
-
 std::wstring CxxExceptionText(FARPROC function, const std::wstring& what)
 {
     std::wstring text = L"C++ exception in module '" + ModuleNameAt(reinterpret_cast<const void*>(function)) + L"'";
@@ -71,7 +61,7 @@ void* CallGuarded(FARPROC function, const void* argument)
     catch (const std::exception& e)
     {
         // The object and its text belong to the library's code: copy the text while it is loaded.
-        throw ELibraryException(CxxExceptionText(function, WidenMessage(e.what())));
+        throw ELibraryException(CxxExceptionText(function, FromUtf8(e.what())));
     }
     catch (...)
     {

@@ -1,0 +1,98 @@
+#include "Forms.h"
+
+#include "runtime/ApplicationTitle.h"
+#include "runtime/ErrorMessage.h"
+#include "runtime/UnhandledReport.h"
+
+#include <commctrl.h>
+
+namespace vcl
+{
+namespace
+{
+
+// How the process was asked to show its main window (a shortcut's "Run" setting, for example).
+int StartupShowCommand()
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0)
+        return SW_SHOWNORMAL;
+    switch (startup.wShowWindow)
+    {
+    case SW_SHOWMAXIMIZED:
+        return SW_SHOWMAXIMIZED;
+    case SW_SHOWMINNOACTIVE:
+        return SW_SHOWMINNOACTIVE;
+    default:
+        return SW_SHOWNORMAL;
+    }
+}
+
+} // namespace
+
+TApplication::TApplication() : TComponent(L"Application"), title_(rtl::DefaultApplicationTitle())
+{
+    rtl::InstallUnhandledExceptionReport();
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form)
+{
+    if (mainForm_ == nullptr)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ == nullptr)
+        return;
+    mainForm_->Show(StartupShowCommand());
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+    {
+        // The dialog manager gives the forms Tab and Shift+Tab between their controls.
+        const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+        bool handled = false;
+        for (const auto& form : forms_)
+            if (form->Handle() != nullptr && form->Handle() == root)
+                handled = IsDialogMessageW(root, &message) != FALSE;
+        if (handled)
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void TApplication::HandleException(TObject* /*sender*/)
+{
+    const std::exception_ptr current = std::current_exception();
+    if (current && !rtl::IsSilent(current))
+        ShowException(rtl::MessageOf(current));
+}
+
+void TApplication::ShowException(const std::wstring& message)
+{
+    const HWND owner = mainForm_ != nullptr ? mainForm_->Handle() : nullptr;
+    MessageBoxW(owner, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace vcl
+
+namespace
+{
+vcl::TApplication theApplication;
+}
+
+vcl::TApplication* const Application = &theApplication;

@@ -1,0 +1,33 @@
+#include "ApplicationTitle.h"
+
+#include <windows.h>
+
+namespace rtl
+{
+
+std::wstring ApplicationTitleFor(const std::wstring& executablePath)
+{
+    const auto slash = executablePath.find_last_of(L"\\/");
+    std::wstring title = slash == std::wstring::npos ? executablePath : executablePath.substr(slash + 1);
+    title = title.substr(0, title.find(L'.'));
+    if (title.size() > 1)
+        CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
+    return title;
+}
+
+std::wstring DefaultApplicationTitle()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size())
+        {
+            path.resize(length);
+            return ApplicationTitleFor(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+} // namespace rtl
