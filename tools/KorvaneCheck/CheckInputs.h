@@ -1,0 +1,13 @@
+#pragma once
+// The texts every library is called with: the ones that break careless code.
+
+#include <span>
+#include <string>
+
+struct CheckInput
+{
+    const wchar_t* name;
+    std::wstring text;
+};
+
+std::span<const CheckInput> CheckInputs();

@@ -1,0 +1,147 @@
+#include "CheckRound.h"
+
+#include "AnswerChecks.h"
+#include "CheckInputs.h"
+#include "ConsoleText.h"
+#include "GuardedInput.h"
+#include "Report.h"
+
+#include "runtime/Exceptions.h"
+#include "runtime/FaultGuard.h"
+#include "runtime/MemoryManager.h"
+
+#include <utility>
+
+#include <windows.h>
+
+namespace
+{
+
+// A loaded library, unloaded exactly once: explicitly when the round says so, or on the way out.
+class LoadedModule
+{
+  public:
+    explicit LoadedModule(HMODULE handle) noexcept : handle_(handle) {}
+    ~LoadedModule() { Unload(); }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    explicit operator bool() const noexcept { return handle_ != nullptr; }
+    HMODULE Handle() const noexcept { return handle_; }
+    void Unload() noexcept
+    {
+        if (handle_ != nullptr)
+            FreeLibrary(std::exchange(handle_, nullptr));
+    }
+
+  private:
+    HMODULE handle_;
+};
+
+std::wstring LoadFailure(DWORD error)
+{
+    std::wstring text = SystemMessage(error);
+    if (error == ERROR_MOD_NOT_FOUND)
+        text += L" (a library it imports is neither beside it nor in the system folder)";
+    else if (error == ERROR_DLL_INIT_FAILED)
+        text += L" (its DllMain returned FALSE)";
+    return text + L"; Korvane would show \"Błąd: MyLib.dll nie znaleziono!\"";
+}
+
+// Calls GetMyText as Korvane does and checks whatever comes back.
+void CallAndCheck(FARPROC getMyText, const GuardedInput& input, Report& report)
+{
+    const std::wstring expected = L"GetMyText to return with no fault or exception escaping";
+    void* answer = nullptr;
+    try
+    {
+        answer = rtl::CallGuarded(getMyText, input.Pointer());
+    }
+    catch (const rtl::Exception& e)
+    {
+        std::wstring found = L"\"" + e.Message() + L"\"";
+        if (input.NamesGuardPage(e.Message()))
+            found += L" (it read past the input's closing NUL)";
+        report.Check(false, L"no fault", expected, found + L" (Korvane shows this message in a box)");
+        return;
+    }
+    report.Check(true, L"no fault", expected, L"it returned");
+    CheckAnswer(answer, report);
+}
+
+void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)
+{
+    const auto change = input.FirstChange();
+    std::wstring found = L"it unchanged";
+    if (change)
+    {
+        found = (*change == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*change)) +
+                L" changed from " + CodeUnit(input.OriginalAt(*change)) + L" to " + CodeUnit(input.UnitAt(*change));
+    }
+    report.Check(!change, L"input unchanged", L"the input as it was (it is the program's, read-only)", found);
+}
+
+void CheckUnloaded(const std::wstring& path, Report& report)
+{
+    const bool gone = GetModuleHandleW(path.c_str()) == nullptr;
+    report.Check(gone, L"unloaded", L"GetModuleHandleW on its path to find nothing after FreeLibrary",
+                 gone ? L"nothing"
+                      : L"it still loaded: it keeps itself loaded (pinned with GetModuleHandleExW and "
+                        L"GET_MODULE_HANDLE_EX_FLAG_PIN, or loaded once more by itself), so Korvane cannot "
+                        L"unload or replace it");
+}
+
+void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
+{
+    const std::size_t blocksAfter = rtl::LiveBlockCount();
+    const std::size_t left = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
+    report.Check(left == 0, L"blocks released",
+                 L"no block of the host's memory manager left live but the answer's, which Korvane releases",
+                 left == 0 ? L"none left" : std::to_wstring(left) + L" left live that nobody will release");
+}
+
+} // namespace
+
+RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report)
+{
+    const GuardedInput text(input.text);
+    const std::size_t blocksBefore = rtl::LiveBlockCount();
+
+    LoadedModule library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!library)
+    {
+        const DWORD error = GetLastError();
+        report.Check(false, L"loads", L"the library to load", LoadFailure(error));
+        return {RoundEnd::NotLoaded, error};
+    }
+    report.Check(true, L"loads", L"the library to load", L"it loaded");
+
+    const FARPROC getMyText = GetProcAddress(library.Handle(), "GetMyText");
+    report.Check(getMyText != nullptr, L"export", L"an export named \"GetMyText\"",
+                 getMyText != nullptr ? L"it" : L"none (Korvane shows \"Błąd: Nie znaleziono funkcji GetMyText!\")");
+    if (getMyText != nullptr)
+    {
+        CallAndCheck(getMyText, text, report);
+        CheckInputUnchanged(text, input.text, report);
+    }
+
+    library.Unload();
+    CheckUnloaded(libraryPath, report);
+    CheckBlocksReleased(blocksBefore, report);
+    return {getMyText != nullptr ? RoundEnd::Completed : RoundEnd::NoExport};
+}
+
+bool IsNoLibrary(unsigned long loadError) noexcept
+{
+    switch (loadError)
+    {
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_EXE_SIGNATURE:
+    case ERROR_EXE_MARKED_INVALID:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        return true;
+    default:
+        return false;
+    }
+}
