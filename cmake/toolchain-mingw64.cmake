@@ -1,6 +1,14 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 (posix thread model).
+# 64-bit Windows with mingw-w64: a cross build with Debian's compiler (posix thread model), tests run
+# under Wine; or, on Windows itself (MSYS2's MINGW64 or UCRT64 shell), the native compiler.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+if(CMAKE_HOST_WIN32)
+    set(CMAKE_C_COMPILER gcc)
+    set(CMAKE_CXX_COMPILER g++)
+    set(CMAKE_RC_COMPILER windres)
+    return()
+endif()
 
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
