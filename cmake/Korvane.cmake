@@ -1,7 +1,7 @@
 # Helpers shared by the project's CMake files.
 
 set(KORVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
 # A library that Korvane loads at run time (the sample, the test fixtures): a bare DLL name, no
 # "lib" prefix, and no static C++ run time of its own.
