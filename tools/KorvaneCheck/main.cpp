@@ -55,7 +55,7 @@ int Check(const std::wstring& path)
         }
         if (round.end != RoundEnd::Completed)
         {
-            WriteLine(L"The other inputs are skipped: without a GetMyText to call there is nothing more to see.");
+            WriteLine(L"The other inputs are skipped: there is no GetMyText to call.");
             break;
         }
     }
