@@ -5,33 +5,33 @@
  */
 #include <korvane_plugin.h>
 
-KORVANE_PLUGIN_EXPORT wchar_t *GetMyText(const wchar_t *text)
+KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
     const size_t length = wcslen(text);
 #if defined(FIXTURE_pins_itself)
     /* Keeps itself loaded for the rest of the process: no FreeLibrary can unload it any more. */
     HMODULE self = NULL;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                       (LPCWSTR)(void *)&GetMyText, &self);
+                       (LPCWSTR)(void*)&GetMyText, &self);
     return KorvaneMakeAnswer(text, length);
 #elif defined(FIXTURE_wrong_size_header)
     /* The usual slip: the size counts the text and its NUL but not the header itself. */
-    wchar_t *answer = KorvaneMakeAnswer(text, length);
+    wchar_t* answer = KorvaneMakeAnswer(text, length);
     if (answer != NULL)
     {
         const uint32_t size = (uint32_t)((length + 1) * sizeof(wchar_t));
-        memcpy((unsigned char *)answer - KORVANE_ANSWER_HEADER_SIZE, &size, sizeof size);
+        memcpy((unsigned char*)answer - KORVANE_ANSWER_HEADER_SIZE, &size, sizeof size);
     }
     return answer;
 #elif defined(FIXTURE_writes_input)
     /* Uses the program's input as scratch space. */
-    wchar_t *answer = KorvaneMakeAnswer(text, length);
+    wchar_t* answer = KorvaneMakeAnswer(text, length);
     if (length != 0)
-        ((wchar_t *)text)[0] = L'!';
+        ((wchar_t*)text)[0] = L'!';
     return answer;
 #elif defined(FIXTURE_reads_past_end)
     /* Looks one code unit beyond the input's closing NUL. */
-    const volatile wchar_t *units = text;
+    const volatile wchar_t* units = text;
     const wchar_t beyond = units[length + 1];
     (void)beyond;
     return KorvaneMakeAnswer(text, length);
