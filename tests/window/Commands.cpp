@@ -1,0 +1,140 @@
+#include "Commands.h"
+
+#include "CaseFolder.h"
+#include "Checks.h"
+#include "RemoteWindow.h"
+#include "Report.h"
+#include "Session.h"
+#include "Text.h"
+#include "WindowSearch.h"
+
+#include <cstdio>
+
+#include <windows.h>
+
+namespace wd
+{
+
+namespace
+{
+
+void PrintLine(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// How long an expectation waits for input that xdotool has sent to arrive.
+constexpr DWORD RealInputPatience = 10000;
+
+int IdOf(const std::wstring& name)
+{
+    return name == L"Edit1" ? Edit1Id : name == L"Edit2" ? Edit2Id : name == L"Button1" ? Button1Id : 0;
+}
+
+HWND ControlNamed(HWND form, const std::wstring& name)
+{
+    const HWND control = IdOf(name) != 0 ? ChildWithId(form, IdOf(name)) : nullptr;
+    if (control == nullptr)
+        throw DriverError("no control " + Narrow(name));
+    return control;
+}
+
+std::string NameOfControl(HWND form, HWND control)
+{
+    for (const wchar_t* name : {L"Edit1", L"Edit2", L"Button1"})
+    {
+        if (control != nullptr && ChildWithId(form, IdOf(name)) == control)
+            return Narrow(name);
+    }
+    return control == nullptr ? "nothing" : "a window of class " + Narrow(ClassOf(control));
+}
+
+std::string CentreOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return std::to_string((rect.left + rect.right) / 2) + " " + std::to_string((rect.top + rect.bottom) / 2);
+}
+
+} // namespace
+
+int PressCommand(const std::vector<std::wstring>& arguments)
+{
+    Report report;
+    if (arguments.size() != 3)
+    {
+        PrintLine("usage: WindowDriver press <folder-with-Korvane.exe> <input> <expected-Edit2>");
+        return 2;
+    }
+    const auto folder = PathFromArgument(arguments[0]);
+    const std::wstring input = DecodeEscapes(arguments[1]);
+    const std::wstring expected = DecodeEscapes(arguments[2]);
+    RunCase(report, "press " + Quoted(input), [&] {
+        Session session({(folder / L"Korvane.exe").wstring(), folder.wstring(), {}});
+        SetText(session.Edit1(), input);
+        session.Press();
+        report.Equal("Edit2 after the press", expected, TextOf(session.Edit2()));
+        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+    });
+    return report.Finish();
+}
+
+int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& arguments)
+{
+    Report report;
+    int result = 2;
+    RunCase(report, Narrow(command), [&] {
+        const HWND form = Session::FindRunningForm();
+        if (command == L"wait-window")
+        {
+            result = 0;
+        }
+        else if (command == L"read-edit2")
+        {
+            PrintLine(Narrow(TextOf(ControlNamed(form, L"Edit2"))));
+            result = 0;
+        }
+        else if (command == L"expect-text" && arguments.size() == 2)
+        {
+            // Real input reaches the window some time after xdotool returns: wait for the text.
+            const HWND control = ControlNamed(form, arguments[0]);
+            const std::wstring expected = DecodeEscapes(arguments[1]);
+            WaitUntil([&] { return TextOf(control) == expected; }, RealInputPatience);
+            result = report.Equal(Narrow(arguments[0]) + "'s text", expected, TextOf(control)) ? 0 : 1;
+        }
+        else if (command == L"expect-focus" && arguments.size() == 1)
+        {
+            const HWND expected = ControlNamed(form, arguments[0]);
+            WaitUntil([&] { return FocusOf(form) == expected; }, RealInputPatience);
+            const HWND focus = FocusOf(form);
+            result =
+                report.Check("focused control", focus == expected, Narrow(arguments[0]), NameOfControl(form, focus))
+                    ? 0
+                    : 1;
+        }
+        else if (command == L"locate")
+        {
+            for (const wchar_t* name : {L"Edit1", L"Edit2", L"Button1"})
+                PrintLine(Narrow(name) + " " + CentreOf(ControlNamed(form, name)));
+            RECT rect{};
+            GetWindowRect(form, &rect);
+            PrintLine("Form " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+                      std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top));
+            result = 0;
+        }
+        else if (command == L"close")
+        {
+            PostMessageW(form, WM_CLOSE, 0, 0);
+            result = 0;
+        }
+        else
+        {
+            PrintLine("unknown command or wrong arguments: " + Narrow(command));
+        }
+    });
+    return report.Failures() != 0 ? 1 : result;
+}
+
+} // namespace wd

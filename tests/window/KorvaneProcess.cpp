@@ -1,0 +1,72 @@
+#include "KorvaneProcess.h"
+
+#include "DriverError.h"
+#include "Text.h"
+
+#include <vector>
+
+namespace wd
+{
+
+std::string LastErrorText()
+{
+    const DWORD code = GetLastError();
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer, length);
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
+        text.pop_back();
+    return "error " + std::to_string(code) + " (" + Narrow(text) + ")";
+}
+
+KorvaneProcess::KorvaneProcess(const LaunchOptions& options)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (options.showCommand)
+    {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = *options.showCommand;
+    }
+    // CreateProcessW may write into the command line, so it gets a buffer of its own.
+    std::wstring quoted = L"\"" + options.executable + L"\"";
+    std::vector<wchar_t> commandLine(quoted.begin(), quoted.end());
+    commandLine.push_back(L'\0');
+    const wchar_t* const directory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(options.executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
+                        &startup, &started))
+        throw DriverError("cannot start " + Narrow(options.executable) + ": " + LastErrorText());
+    CloseHandle(started.hThread);
+    process_ = UniqueHandle(started.hProcess);
+    id_ = started.dwProcessId;
+}
+
+KorvaneProcess::~KorvaneProcess()
+{
+    if (process_.Get() != nullptr && !HasEnded())
+    {
+        TerminateProcess(process_.Get(), 1);
+        WaitForSingleObject(process_.Get(), 10000);
+    }
+}
+
+bool KorvaneProcess::HasEnded() const
+{
+    return WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0;
+}
+
+std::optional<DWORD> KorvaneProcess::WaitForExit(DWORD milliseconds) const
+{
+    if (WaitForSingleObject(process_.Get(), milliseconds) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.Get(), &code);
+    return code;
+}
+
+} // namespace wd

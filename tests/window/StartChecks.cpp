@@ -1,0 +1,106 @@
+// The window shown as the process was started, and the process's end when the window closes.
+#include "Checks.h"
+#include "RemoteWindow.h"
+#include "Session.h"
+#include "Text.h"
+#include "WindowSearch.h"
+
+#include <optional>
+
+#include <windows.h>
+
+namespace wd
+{
+
+namespace
+{
+
+struct ShowCase
+{
+    const char* what;
+    std::optional<WORD> showCommand;
+    bool maximised;
+    bool minimised;
+    bool activated;
+};
+
+const ShowCase showCases[] = {
+    {"started plainly", std::nullopt, false, false, true},
+    {"started with SW_SHOWNORMAL", WORD{SW_SHOWNORMAL}, false, false, true},
+    {"started with SW_SHOWMAXIMIZED", WORD{SW_SHOWMAXIMIZED}, true, false, true},
+    {"started with SW_SHOWMINNOACTIVE", WORD{SW_SHOWMINNOACTIVE}, false, true, false},
+};
+
+std::string YesNo(bool value)
+{
+    return value ? "yes" : "no";
+}
+
+void CheckShowCase(Report& report, const DriverPaths& paths, const ShowCase& c, int number)
+{
+    RunCase(report, std::string("show: ") + c.what, [&] {
+        const CaseFolder folder(paths, L"show-" + std::to_wstring(number));
+        const auto korvane = folder.InstallKorvane();
+        folder.InstallLibrary(L"sample");
+        Session session({korvane.wstring(), {}, c.showCommand});
+        const HWND form = session.Form();
+        report.Check("maximised (IsZoomed)", (IsZoomed(form) != FALSE) == c.maximised, YesNo(c.maximised),
+                     YesNo(IsZoomed(form)));
+        report.Check("minimised (IsIconic)", (IsIconic(form) != FALSE) == c.minimised, YesNo(c.minimised),
+                     YesNo(IsIconic(form)));
+        if (c.activated)
+        {
+            report.True("the form is its thread's active window", ActiveOf(form) == form);
+        }
+        else
+        {
+            report.True("the form is not its thread's active window", ActiveOf(form) != form);
+            report.True("the form is not the foreground window", GetForegroundWindow() != form);
+        }
+        // Whatever the show state, the window works.
+        session.Press();
+        report.Equal("Edit2 after a press", L"1tidE", TextOf(session.Edit2()));
+        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+    });
+}
+
+struct CloseCase
+{
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+};
+
+const CloseCase closeCases[] = {
+    {"WM_CLOSE", WM_CLOSE, 0},
+    {"the close button (SC_CLOSE)", WM_SYSCOMMAND, SC_CLOSE},
+};
+
+void CheckCloseCase(Report& report, const DriverPaths& paths, const CloseCase& c, int number)
+{
+    RunCase(report, std::string("close: ") + c.what, [&] {
+        const CaseFolder folder(paths, L"close-" + std::to_wstring(number));
+        const auto korvane = folder.InstallKorvane();
+        folder.InstallLibrary(L"sample");
+        Session session({korvane.wstring(), {}, {}});
+        session.Press();
+        PostMessageW(session.Form(), c.message, c.wParam, 0);
+        const auto exitCode = session.Process().WaitForExit(Patience);
+        report.True("the process ends", exitCode.has_value());
+        report.Equal("exit code", 0, static_cast<long long>(exitCode.value_or(STILL_ACTIVE)));
+    });
+}
+
+} // namespace
+
+void CheckStartAndClose(Report& report, const DriverPaths& paths)
+{
+    int number = 0;
+    for (const ShowCase& c : showCases)
+        CheckShowCase(report, paths, c, ++number);
+    number = 0;
+    for (const CloseCase& c : closeCases)
+        CheckCloseCase(report, paths, c, ++number);
+}
+
+} // namespace wd
