@@ -33,7 +33,7 @@ bin/mySampleLibrary.dll|0|answer: 5 code units "1tidE"
 bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"
 bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"
-tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyText"; found none (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
+tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/no_nul.dll|1|FAIL NUL inside: expected a NUL within the block's 3 code units; found none

@@ -3,6 +3,7 @@
 #include "AnswerChecks.h"
 #include "CheckInputs.h"
 #include "ConsoleText.h"
+#include "ExportNames.h"
 #include "GuardedInput.h"
 #include "Report.h"
 
@@ -46,6 +47,20 @@ std::wstring LoadFailure(DWORD error)
     else if (error == ERROR_DLL_INIT_FAILED)
         text += L" (its DllMain returned FALSE)";
     return text + L"; Korvane would show \"Błąd: MyLib.dll nie znaleziono!\"";
+}
+
+std::wstring MissingExport(HMODULE library)
+{
+    std::wstring found = L"none";
+    const auto misses = NearMisses(ExportNames(library));
+    if (!misses.empty())
+    {
+        found += L", but";
+        for (const std::wstring& name : misses)
+            found += L" \"" + name + L"\"";
+        found += L" (the name must be exactly GetMyText; in C++ declare it extern \"C\")";
+    }
+    return found + L" (Korvane shows \"Błąd: Nie znaleziono funkcji GetMyText!\")";
 }
 
 // Calls GetMyText as Korvane does and checks whatever comes back.
@@ -118,7 +133,7 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
 
     const FARPROC getMyText = GetProcAddress(library.Handle(), "GetMyText");
     report.Check(getMyText != nullptr, L"export", L"an export named \"GetMyText\"",
-                 getMyText != nullptr ? L"it" : L"none (Korvane shows \"Błąd: Nie znaleziono funkcji GetMyText!\")");
+                 getMyText != nullptr ? L"it" : MissingExport(library.Handle()));
     if (getMyText != nullptr)
     {
         CallAndCheck(getMyText, text, report);
