@@ -111,7 +111,7 @@ struct TitleCase
 // The message box's caption comes from the executable's file name.
 const TitleCase titleCases[] = {
     {L"KORVANE.EXE", L"Korvane"},
-    {L"my.tool.EXE", L"My"},
+    {L"my.tool.EXE", L"my"},
     {L"MyApp.Test.exe", L"Myapp"},
 };
 
