@@ -56,7 +56,16 @@ TForm::TForm(const wchar_t* resourceName, const std::map<std::wstring, TNotifyEv
             WindowSizeForClient(description_.clientWidth, description_.clientHeight, FormStyle, FormExStyle, dpi_);
         SetWindowPos(handle_, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    CreateControls(handlers);
+    try
+    {
+        CreateControls(handlers);
+    }
+    catch (...)
+    {
+        // No destructor runs for a form whose constructor failed: its window goes here.
+        DestroyWindow(handle_);
+        throw;
+    }
 }
 
 TForm::~TForm()
