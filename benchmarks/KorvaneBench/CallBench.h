@@ -1,0 +1,31 @@
+#pragma once
+// The library text call against its floor, timed side by side in one process.
+
+#include "Options.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+
+struct CallTiming
+{
+    std::size_t bytes = 0; // of the input text
+    double program = 0;    // median seconds of GetTextFromLibrary
+    double floor = 0;      // median seconds of the floor
+    int runs = 0;
+};
+
+// One short text ("Edit1") through the sample library in `libraryFolder`.
+CallTiming TimeShortCall(const std::wstring& libraryFolder, int runs);
+
+// Texts of each size through the echo library in `libraryFolder`.
+std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const std::vector<std::size_t>& sizes,
+                                      int runs);
+
+// A text of `bytes` bytes of UTF-16 letters.
+std::wstring MakeText(std::size_t bytes);
+
+} // namespace bench

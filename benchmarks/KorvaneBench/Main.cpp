@@ -1,0 +1,57 @@
+// KorvaneBench: Korvane's speed, memory and stability, each against a floor measured in the same run.
+// Prints Markdown tables; see docs/performance.md for what each floor is and why.
+
+#include "CallBench.h"
+#include "MemoryBench.h"
+#include "Options.h"
+#include "Processes.h"
+#include "Report.h"
+#include "SoakBench.h"
+#include "StartupBench.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int wmain(int argc, wchar_t** argv)
+{
+    using namespace bench;
+    try
+    {
+        std::vector<std::wstring> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments.front() == L"--memory-child")
+            return RunMemoryChild(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+
+        const Options options = ParseOptions(arguments);
+        const std::wstring echoFolder = ExeFolder() + L"echo";
+        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+
+        if (options.sections[1])
+            PrintShortCall(TimeShortCall(options.binFolder, options.repeats));
+        if (options.sections[2])
+        {
+            const std::vector<CallTiming> echo = TimeEchoCalls(echoFolder, options.sizes, options.repeats);
+            PrintEchoCalls(echo);
+            if (!options.plotData.empty())
+                WritePlotData(options.plotData, echo);
+        }
+        std::fflush(stdout);
+        if (options.sections[3])
+            PrintMemory(MeasureMemory(echoFolder, options.memorySize, options.memoryRuns), options.memorySize);
+        std::fflush(stdout);
+        if (options.sections[4])
+            PrintStartup(TimeStartups(options.binFolder, options.startups));
+        std::fflush(stdout);
+        if (options.sections[5])
+            PrintSoak(Soak(options.binFolder, options.presses));
+        std::fflush(stdout);
+        return 0;
+    }
+    catch (const std::exception& e)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "KorvaneBench: %s\n", e.what());
+        return 1;
+    }
+}

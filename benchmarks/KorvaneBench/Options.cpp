@@ -1,0 +1,94 @@
+#include "Options.h"
+
+#include "Measure.h"
+#include "Processes.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+
+namespace bench
+{
+namespace
+{
+
+constexpr char Usage[] =
+    "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--memory-size 64M] [--memory-runs 3]\n"
+    "                    [--startups 21] [--presses 100000] [--bin FOLDER] [--plot-data FILE] [--only 1,2,3,4,5]";
+
+int ParseCount(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text.c_str(), &end, 10);
+    if (text.empty() || *end != L'\0' || value < 1 || value > 100000000)
+        throw BenchError(std::string("not a count: ") + Narrow(text) + "\n" + Usage);
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+std::size_t ParseSize(const std::wstring& text)
+{
+    wchar_t* end = nullptr;
+    const unsigned long long value = std::wcstoull(text.c_str(), &end, 10);
+    std::size_t shift = 0;
+    if (*end == L'K' || *end == L'k')
+        shift = 10, ++end;
+    else if (*end == L'M' || *end == L'm')
+        shift = 20, ++end;
+    // Even: a text is whole UTF-16 code units.
+    if (text.empty() || *end != L'\0' || value == 0 || value > (1ull << 30) || ((value << shift) % 2) != 0)
+        throw BenchError("not an even size in bytes (like 64K or 16M): " + Narrow(text));
+    return static_cast<std::size_t>(value << shift);
+}
+
+Options ParseOptions(const std::vector<std::wstring>& arguments)
+{
+    Options options;
+    options.binFolder = ExeFolder() + L"..\\bin\\";
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const std::wstring& name = arguments[i];
+        if (i + 1 >= arguments.size())
+            throw BenchError("missing value after " + Narrow(name) + "\n" + Usage);
+        const std::wstring& value = arguments[++i];
+        if (name == L"--sizes")
+        {
+            options.sizes.clear();
+            for (std::size_t start = 0; start <= value.size();)
+            {
+                const std::size_t comma = std::min(value.find(L',', start), value.size());
+                options.sizes.push_back(ParseSize(value.substr(start, comma - start)));
+                start = comma + 1;
+            }
+        }
+        else if (name == L"--repeats")
+            options.repeats = ParseCount(value);
+        else if (name == L"--memory-size")
+            options.memorySize = ParseSize(value);
+        else if (name == L"--memory-runs")
+            options.memoryRuns = ParseCount(value);
+        else if (name == L"--startups")
+            options.startups = ParseCount(value);
+        else if (name == L"--presses")
+            options.presses = ParseCount(value);
+        else if (name == L"--bin")
+            options.binFolder = value.ends_with(L'\\') || value.ends_with(L'/') ? value : value + L"\\";
+        else if (name == L"--only")
+        {
+            std::fill(std::begin(options.sections), std::end(options.sections), false);
+            for (const wchar_t c : value)
+                if (c >= L'1' && c <= L'5')
+                    options.sections[c - L'0'] = true;
+                else if (c != L',')
+                    throw BenchError("--only takes benchmark numbers 1 to 5, like 1,2\n" + std::string(Usage));
+        }
+        else if (name == L"--plot-data")
+            options.plotData = value;
+        else
+            throw BenchError("unknown option " + Narrow(name) + "\n" + Usage);
+    }
+    return options;
+}
+
+} // namespace bench

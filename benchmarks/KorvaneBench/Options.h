@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+
+struct Options
+{
+    // Text sizes in bytes of UTF-16 (two per code unit), without the closing NUL.
+    std::vector<std::size_t> sizes = {1u << 10, 64u << 10, 1u << 20, 16u << 20, 64u << 20};
+    int repeats = 31; // timed calls per side and size
+    std::size_t memorySize = 64u << 20;
+    int memoryRuns = 3; // fresh processes per side
+    int startups = 21;  // starts per program
+    int presses = 100000;
+    std::wstring binFolder; // Korvane.exe and mySampleLibrary.dll
+    std::wstring plotData;  // where to write the call times for the plot; empty for nowhere
+    bool sections[6] = {false, true, true, true, true, true}; // [1]..[5]: which benchmarks run
+};
+
+// Reads the command line; throws BenchError with the usage text for anything it does not know.
+Options ParseOptions(const std::vector<std::wstring>& arguments);
+
+// "64K", "16M", "1024": a byte count.
+std::size_t ParseSize(const std::wstring& text);
+
+} // namespace bench

@@ -1,0 +1,29 @@
+#pragma once
+// What a process holds, read from outside it (or from itself).
+
+#include <cstddef>
+
+#include <windows.h>
+
+namespace bench
+{
+
+struct MemoryFigures
+{
+    std::size_t workingSet = 0;
+    std::size_t peakWorkingSet = 0;
+    // PrivateUsage where the system reports it; Wine 8 reports 0 there, and its PagefileUsage is the
+    // process's resident private (anonymous) memory, so that stands in.
+    std::size_t privateBytes = 0;
+    std::size_t peakPrivateBytes = 0; // PeakPagefileUsage: under Wine 8 the current value, not a peak
+};
+
+// `process` needs PROCESS_QUERY_LIMITED_INFORMATION and PROCESS_VM_READ.
+MemoryFigures ReadMemory(HANDLE process);
+
+// The process's open kernel handles, counted in the system's handle table
+// (NtQuerySystemInformation, SystemExtendedHandleInformation): GetProcessHandleCount reports 0 for
+// every process under Wine 8, the table is right on both.
+std::size_t CountHandles(DWORD processId);
+
+} // namespace bench

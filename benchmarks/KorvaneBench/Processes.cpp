@@ -1,0 +1,110 @@
+#include "Processes.h"
+
+#include "Measure.h"
+
+namespace bench
+{
+
+std::wstring ExeFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size())
+        {
+            path.resize(length);
+            return path.substr(0, path.find_last_of(L"\\/") + 1);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+    return utf8;
+}
+
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+        throw BenchError("cannot start " + Narrow(exe) + " (error " + std::to_string(GetLastError()) + ")");
+    StartedProcess started;
+    started.process = UniqueHandle(info.hProcess);
+    started.thread = UniqueHandle(info.hThread);
+    started.id = info.dwProcessId;
+    return started;
+}
+
+HWND FindVisibleWindow(DWORD processId, const std::wstring& caption)
+{
+    struct Search
+    {
+        DWORD processId;
+        const std::wstring& caption;
+        HWND found = nullptr;
+    } search{processId, caption};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.processId || !IsWindowVisible(window))
+                return TRUE;
+            wchar_t text[64] = L"";
+            GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+            if (s.caption != text)
+                return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForVisibleWindow(const StartedProcess& started, const std::wstring& caption, double timeoutSeconds)
+{
+    const double deadline = Now() + timeoutSeconds;
+    for (;;)
+    {
+        if (const HWND window = FindVisibleWindow(started.id, caption))
+            return window;
+        // Doubles as the polling pause: returns at once if the process has ended.
+        if (WaitForSingleObject(started.process.Get(), 1) == WAIT_OBJECT_0)
+            throw BenchError("the process ended without showing its window \"" + Narrow(caption) + "\"");
+        if (Now() > deadline)
+            throw BenchError("no window \"" + Narrow(caption) + "\" appeared");
+    }
+}
+
+DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMilliseconds)
+{
+    if (WaitForSingleObject(started.process.Get(), timeoutMilliseconds) != WAIT_OBJECT_0)
+    {
+        TerminateProcess(started.process.Get(), 255);
+        WaitForSingleObject(started.process.Get(), 5000);
+        throw BenchError("a process did not end in time and was ended by force");
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(started.process.Get(), &code);
+    return code;
+}
+
+void CloseAndWait(const StartedProcess& started, HWND window)
+{
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    WaitForExit(started, 10000);
+}
+
+} // namespace bench
