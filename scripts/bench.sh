@@ -26,7 +26,7 @@ trap 'sh "$root/cmake/wine-prefix.sh" stop "$prefix" >/dev/null' EXIT
 load=$(cut -d' ' -f1 /proc/loadavg)
 table=$build/benchmarks/table.md
 data=$build/benchmarks/calltime.dat
-echo "Running the benchmarks (see $table as it grows)..."
+echo "Running the benchmarks under Wine (about ten minutes)..."
 if ! (cd "$build/benchmarks" && WINEPREFIX="$prefix" sh "$root/cmake/wine-run.sh" ./KorvaneBench.exe \
         --plot-data calltime.dat "$@") >"$table"; then
     cat "$table" >&2
@@ -40,7 +40,7 @@ figures=$build/benchmarks/figures.md
     echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') with \`sh scripts/bench.sh${*:+ $*}\` on:"
     echo
     echo "- CPU: $cpu, $(nproc) logical processors; $(free -g | awk '/^Mem:/ {print $2}') GiB of memory"
-    echo "- $(wine --version) on Linux $(uname -r), Xvfb; load average $load when the run began"
+    echo "- $(wine --version 2>/dev/null) on Linux $(uname -r), Xvfb; load average $load when the run began"
     echo
     cat "$table"
     echo "![Median call time against text size, program and floor](performance-calltime.png)"
@@ -60,7 +60,7 @@ set logscale xy
 set xlabel "text (bytes of UTF-16)"
 set ylabel "milliseconds"
 set grid
-set key top left
+set key top left Left reverse
 plot "$data" using 1:2:xtic(4) with linespoints lw 2 pt 7 title "Korvane: GetTextFromLibrary", \
      "$data" using 1:3 with linespoints lw 2 pt 5 dt 2 title "floor: load, call, one memcpy, release, unload"
 PLOT

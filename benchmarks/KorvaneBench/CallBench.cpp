@@ -15,29 +15,37 @@ namespace
 {
 
 constexpr int WarmUpRuns = 2;
+// Short calls are cheap and the machine may be shared: they go on past `runs` until this much time has
+// passed, so that their medians rest on hundreds of calls.
+constexpr double TimeBudgetSeconds = 3.0;
+constexpr int MaxRuns = 2000;
 
-// Times both sides `runs` times, alternating which goes first so that neither always inherits the
-// other's warm caches and heap. Each side returns the seconds of its timed part.
+// Times both sides at least `runs` times, alternating which goes first so that neither always inherits
+// the other's warm caches and heap. Each side returns the seconds of its timed part.
 template <typename Program, typename Floor>
 CallTiming Compare(std::size_t bytes, int runs, Program program, Floor floor)
 {
     std::vector<double> programTimes;
     std::vector<double> floorTimes;
-    for (int run = 0; run < WarmUpRuns + runs; ++run)
+    const double start = Now();
+    for (int run = 0;; ++run)
     {
+        const int measured = run - WarmUpRuns;
+        if (measured >= runs && (measured >= MaxRuns || Now() - start > TimeBudgetSeconds))
+            break;
         double p = 0;
         double f = 0;
         if (run % 2 == 0)
             p = program(), f = floor();
         else
             f = floor(), p = program();
-        if (run >= WarmUpRuns)
+        if (measured >= 0)
         {
             programTimes.push_back(p);
             floorTimes.push_back(f);
         }
     }
-    return CallTiming{bytes, Median(programTimes), Median(floorTimes), runs};
+    return CallTiming{bytes, Median(programTimes), Median(floorTimes), static_cast<int>(programTimes.size())};
 }
 
 // The program's side: the caller's fresh copy of the text goes into the call as Edit1's text does in a

@@ -15,10 +15,11 @@ struct CallTiming
     std::size_t bytes = 0; // of the input text
     double program = 0;    // median seconds of GetTextFromLibrary
     double floor = 0;      // median seconds of the floor
-    int runs = 0;
+    int runs = 0;          // timed calls per side
 };
 
-// One short text ("Edit1") through the sample library in `libraryFolder`.
+// One short text ("Edit1") through the sample library in `libraryFolder`; each side at least `runs`
+// times.
 CallTiming TimeShortCall(const std::wstring& libraryFolder, int runs);
 
 // Texts of each size through the echo library in `libraryFolder`.

@@ -14,7 +14,7 @@ namespace
 
 constexpr char Usage[] =
     "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--memory-size 64M] [--memory-runs 3]\n"
-    "                    [--startups 21] [--presses 100000] [--bin FOLDER] [--plot-data FILE] [--only 1,2,3,4,5]";
+    "                    [--startups 31] [--presses 100000] [--bin FOLDER] [--plot-data FILE] [--only 1,2,3,4,5]";
 
 int ParseCount(const std::wstring& text)
 {

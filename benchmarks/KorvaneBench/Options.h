@@ -14,7 +14,7 @@ struct Options
     int repeats = 31; // timed calls per side and size
     std::size_t memorySize = 64u << 20;
     int memoryRuns = 3; // fresh processes per side
-    int startups = 21;  // starts per program
+    int startups = 31;  // starts per program
     int presses = 100000;
     std::wstring binFolder; // Korvane.exe and mySampleLibrary.dll
     std::wstring plotData;  // where to write the call times for the plot; empty for nowhere

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 namespace bench
 {
@@ -36,7 +37,7 @@ void PrintShortCall(const CallTiming& t)
     const double ratio = t.program / t.floor;
     std::printf("### 1. One call with a short text\n\n"
                 "GetTextFromLibrary(\"Edit1\") with the sample library against LoadLibraryW + GetProcAddress + call "
-                "+ release of the answer + FreeLibrary; median of %d calls each.\n\n",
+                "+ release of the answer + FreeLibrary; median of %d calls each, alternating.\n\n",
                 t.runs);
     std::printf("| call | program | floor | ratio | goal |\n|---|---:|---:|---:|---|\n");
     std::printf("| \"Edit1\" -> \"1tidE\" | %.1f us | %.1f us | %.3f | <= 1.05: %s |\n\n", t.program * 1e6,
@@ -47,10 +48,10 @@ void PrintEchoCalls(const std::vector<CallTiming>& timings)
 {
     std::printf("### 2. Texts through the echo library\n\n"
                 "GetTextFromLibrary against the floor: the same load, call, release and unload plus one memcpy of "
-                "the answer into a new block; sizes in bytes of UTF-16; median of %d calls each.\n\n",
-                timings.empty() ? 0 : timings.front().runs);
+                "the answer into a new block; sizes in bytes of UTF-16; medians of as many calls each as the last "
+                "column says, alternating.\n\n");
     std::printf("| text | program | floor | ratio | program per MiB | floor per MiB | program's step per MiB | goal "
-                "|\n|---|---:|---:|---:|---:|---:|---:|---|\n");
+                "| calls |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
     for (std::size_t i = 0; i < timings.size(); ++i)
     {
         const CallTiming& t = timings[i];
@@ -62,9 +63,9 @@ void PrintEchoCalls(const std::vector<CallTiming>& timings)
             std::snprintf(step, sizeof step, "%.3f ms",
                           (t.program - timings[i - 1].program) * 1e3 /
                               (static_cast<double>(t.bytes - timings[i - 1].bytes) / MiB));
-        std::printf("| %s | %.3f ms | %.3f ms | %.3f | %.3f ms | %.3f ms | %s | <= 1.2: %s |\n",
+        std::printf("| %s | %.3f ms | %.3f ms | %.3f | %.3f ms | %.3f ms | %s | <= 1.2: %s | %d |\n",
                     SizeText(t.bytes).c_str(), t.program * 1e3, t.floor * 1e3, ratio, t.program * 1e3 / mib,
-                    t.floor * 1e3 / mib, step, Verdict(ratio, 1.2));
+                    t.floor * 1e3 / mib, step, Verdict(ratio, 1.2), t.runs);
     }
     std::printf("\n");
 }
@@ -120,11 +121,20 @@ void PrintSoak(const SoakResult& s)
     std::printf("| working set | %zu KiB | %zu KiB | %+.0f KiB | |\n", s.afterEarly.workingSet / 1024,
                 s.afterLast.workingSet / 1024,
                 (static_cast<double>(s.afterLast.workingSet) - static_cast<double>(s.afterEarly.workingSet)) / 1024);
-    std::printf("| handles | %zu | %zu | %+lld | no more: %s |\n\n", s.afterEarly.handles, s.afterLast.handles,
+    std::printf("| handles | %zu | %zu | %+lld | no more: %s |\n", s.afterEarly.handles, s.afterLast.handles,
                 handleGrowth, handleGrowth <= 0 ? "met" : "MISSED");
-    std::printf("Handles are counted in the system's handle table (GetProcessHandleCount reports %lu); "
-                "GetGuiResources reports %lu GDI and %lu USER objects.\n\n",
-                s.reportedHandleCount, s.gdiObjects, s.userObjects);
+    for (const auto& [name, early, last] :
+         {std::tuple{"GDI objects", s.afterEarly.gdiObjects, s.afterLast.gdiObjects},
+          std::tuple{"USER objects", s.afterEarly.userObjects, s.afterLast.userObjects}})
+    {
+        if (early == 0 && last == 0)
+            std::printf("| %s | not counted by this system | | | |\n", name);
+        else
+            std::printf("| %s | %lu | %lu | %+ld | no more: %s |\n", name, early, last,
+                        static_cast<long>(last) - static_cast<long>(early), last <= early ? "met" : "MISSED");
+    }
+    std::printf("\nHandles are counted in the system's handle table (GetProcessHandleCount reports %lu).\n\n",
+                s.reportedHandleCount);
 }
 
 void WritePlotData(const std::wstring& file, const std::vector<CallTiming>& timings)

@@ -43,7 +43,8 @@ void Press(HWND button)
 SoakFigures Read(HANDLE process, DWORD id)
 {
     const MemoryFigures memory = ReadMemory(process);
-    return SoakFigures{memory.privateBytes, memory.workingSet, CountHandles(id)};
+    return SoakFigures{memory.privateBytes, memory.workingSet, CountHandles(id),
+                       GetGuiResources(process, GR_GDIOBJECTS), GetGuiResources(process, GR_USEROBJECTS)};
 }
 
 } // namespace
@@ -76,8 +77,6 @@ SoakResult Soak(const std::wstring& binFolder, int presses)
     DWORD reported = 0;
     GetProcessHandleCount(process.Get(), &reported);
     result.reportedHandleCount = reported;
-    result.gdiObjects = GetGuiResources(process.Get(), GR_GDIOBJECTS);
-    result.userObjects = GetGuiResources(process.Get(), GR_USEROBJECTS);
 
     if (WindowText(edit2) != L"1tidE")
         throw BenchError("after the presses Edit2 does not show the sample's answer \"1tidE\"");

@@ -13,6 +13,8 @@ struct SoakFigures
     std::size_t privateBytes = 0;
     std::size_t workingSet = 0;
     std::size_t handles = 0;
+    unsigned long gdiObjects = 0; // GetGuiResources; 0 under Wine, which does not count them
+    unsigned long userObjects = 0;
 };
 
 struct SoakResult
@@ -23,7 +25,6 @@ struct SoakResult
     SoakFigures afterLast;
     double secondsPerPress = 0;            // mean over the whole run, including the message's way there and back
     unsigned long reportedHandleCount = 0; // what GetProcessHandleCount says, for comparison
-    unsigned long gdiObjects = 0, userObjects = 0; // GetGuiResources at the end
 };
 
 SoakResult Soak(const std::wstring& binFolder, int presses);
