@@ -15,15 +15,12 @@ namespace
 {
 
 constexpr int WarmUpRuns = 2;
-// Short calls are cheap and the machine may be shared: they go on past `runs` until this much time has
-// passed, so that their medians rest on hundreds of calls.
-constexpr double TimeBudgetSeconds = 3.0;
 constexpr int MaxRuns = 2000;
 
-// Times both sides at least `runs` times, alternating which goes first so that neither always inherits
+// Times both sides as `repeats` says, alternating which goes first so that neither always inherits
 // the other's warm caches and heap. Each side returns the seconds of its timed part.
 template <typename Program, typename Floor>
-CallTiming Compare(std::size_t bytes, int runs, Program program, Floor floor)
+CallTiming Compare(std::size_t bytes, Repeats repeats, Program program, Floor floor)
 {
     std::vector<double> programTimes;
     std::vector<double> floorTimes;
@@ -31,7 +28,7 @@ CallTiming Compare(std::size_t bytes, int runs, Program program, Floor floor)
     for (int run = 0;; ++run)
     {
         const int measured = run - WarmUpRuns;
-        if (measured >= runs && (measured >= MaxRuns || Now() - start > TimeBudgetSeconds))
+        if (measured >= repeats.least && (measured >= MaxRuns || Now() - start > repeats.seconds))
             break;
         double p = 0;
         double f = 0;
@@ -71,7 +68,7 @@ std::wstring MakeText(std::size_t bytes)
     return text;
 }
 
-CallTiming TimeShortCall(const std::wstring& libraryFolder, int runs)
+CallTiming TimeShortCall(const std::wstring& libraryFolder, Repeats repeats)
 {
     const LibraryFolder folder(libraryFolder);
     const std::wstring text = L"Edit1";
@@ -82,11 +79,11 @@ CallTiming TimeShortCall(const std::wstring& libraryFolder, int runs)
         return Now() - start;
     };
     return Compare(
-        text.size() * sizeof(wchar_t), runs, [&text] { return TimeProgram(text, L"1tidE"); }, floor);
+        text.size() * sizeof(wchar_t), repeats, [&text] { return TimeProgram(text, L"1tidE"); }, floor);
 }
 
 std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const std::vector<std::size_t>& sizes,
-                                      int runs)
+                                      Repeats repeats)
 {
     const LibraryFolder folder(libraryFolder);
     std::vector<CallTiming> timings;
@@ -103,7 +100,7 @@ std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const s
             return seconds;
         };
         timings.push_back(Compare(
-            bytes, runs, [&text] { return TimeProgram(text, text); }, floor));
+            bytes, repeats, [&text] { return TimeProgram(text, text); }, floor));
     }
     return timings;
 }

@@ -28,10 +28,10 @@ int wmain(int argc, wchar_t** argv)
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
 
         if (options.sections[1])
-            PrintShortCall(TimeShortCall(options.binFolder, options.repeats));
+            PrintShortCall(TimeShortCall(options.binFolder, options.calls));
         if (options.sections[2])
         {
-            const std::vector<CallTiming> echo = TimeEchoCalls(echoFolder, options.sizes, options.repeats);
+            const std::vector<CallTiming> echo = TimeEchoCalls(echoFolder, options.sizes, options.calls);
             PrintEchoCalls(echo);
             if (!options.plotData.empty())
                 WritePlotData(options.plotData, echo);

@@ -13,14 +13,15 @@ namespace
 {
 
 constexpr char Usage[] =
-    "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--memory-size 64M] [--memory-runs 3]\n"
-    "                    [--startups 31] [--presses 100000] [--bin FOLDER] [--plot-data FILE] [--only 1,2,3,4,5]";
+    "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--seconds 3] [--memory-size 64M]\n"
+    "                    [--memory-runs 3] [--startups 31] [--presses 100000] [--bin FOLDER]\n"
+    "                    [--plot-data FILE] [--only 1,2,3,4,5]";
 
-int ParseCount(const std::wstring& text)
+int ParseCount(const std::wstring& text, long least = 1)
 {
     wchar_t* end = nullptr;
     const long value = std::wcstol(text.c_str(), &end, 10);
-    if (text.empty() || *end != L'\0' || value < 1 || value > 100000000)
+    if (text.empty() || *end != L'\0' || value < least || value > 100000000)
         throw BenchError(std::string("not a count: ") + Narrow(text) + "\n" + Usage);
     return static_cast<int>(value);
 }
@@ -63,7 +64,9 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
             }
         }
         else if (name == L"--repeats")
-            options.repeats = ParseCount(value);
+            options.calls.least = ParseCount(value);
+        else if (name == L"--seconds")
+            options.calls.seconds = ParseCount(value, 0);
         else if (name == L"--memory-size")
             options.memorySize = ParseSize(value);
         else if (name == L"--memory-runs")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CallBench.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ struct Options
 {
     // Text sizes in bytes of UTF-16 (two per code unit), without the closing NUL.
     std::vector<std::size_t> sizes = {1u << 10, 64u << 10, 1u << 20, 16u << 20, 64u << 20};
-    int repeats = 31; // timed calls per side and size
+    Repeats calls; // how often benchmarks 1 and 2 time each side
     std::size_t memorySize = 64u << 20;
     int memoryRuns = 3; // fresh processes per side
     int startups = 31;  // starts per program
