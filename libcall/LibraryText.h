@@ -13,4 +13,5 @@ inline constexpr wchar_t ExportNotFoundText[] = L"Błąd: Nie znaleziono funkcji
 // LibraryNotFoundText when the library cannot be loaded and ExportNotFoundText when it has no such
 // export. A fault or exception inside the library, and an answer that is not one of the memory
 // manager's blocks (EInvalidPointer), come out as exceptions, after the library has been unloaded.
+// `input` is the call's own copy, which the library sees: pass a temporary or std::move a large text.
 std::wstring GetTextFromLibrary(std::wstring input);
