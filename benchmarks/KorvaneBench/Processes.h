@@ -1,7 +1,7 @@
 #pragma once
 // Starting, finding and ending the programs that the benchmarks measure.
 
-#include "UniqueHandle.h"
+#include "runtime/UniqueHandle.h"
 
 #include <string>
 
@@ -9,6 +9,8 @@
 
 namespace bench
 {
+
+using rtl::UniqueHandle;
 
 // This executable's folder, ending in a backslash.
 std::wstring ExeFolder();

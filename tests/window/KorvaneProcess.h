@@ -1,7 +1,7 @@
 #pragma once
 // Starting one copy of Korvane.exe the way a user's shell would, and watching it end.
 
-#include "UniqueHandle.h"
+#include "runtime/UniqueHandle.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +10,8 @@
 
 namespace wd
 {
+
+using rtl::UniqueHandle;
 
 struct LaunchOptions
 {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace wd
+namespace rtl
 {
 
 // Owns a kernel handle and closes it once.
@@ -34,4 +34,4 @@ class UniqueHandle
     HANDLE handle_ = nullptr;
 };
 
-} // namespace wd
+} // namespace rtl
