@@ -5,7 +5,7 @@
  */
 #include <korvane_plugin.h>
 
-KORVANE_PLUGIN_EXPORT wchar_t *GetMyText(const wchar_t *text)
+KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
     return KorvaneMakeAnswer(text, wcslen(text));
 }

@@ -58,14 +58,14 @@
 /* The size header in front of the answer's code units. */
 #define KORVANE_ANSWER_HEADER_SIZE 4u
 
-typedef void *(*KorvaneGetMemFunction)(uint32_t size);
-typedef int (*KorvaneFreeMemFunction)(void *block);
-typedef wchar_t *(*KorvaneGetMyTextFunction)(const wchar_t *text);
+typedef void* (*KorvaneGetMemFunction)(uint32_t size);
+typedef int (*KorvaneFreeMemFunction)(void* block);
+typedef wchar_t* (*KorvaneGetMyTextFunction)(const wchar_t* text);
 
 /* The host's KorvaneGetMem, or NULL when the process that loaded us does not offer one. */
 KORVANE_INLINE KorvaneGetMemFunction KorvaneHostGetMem(void)
 {
-    return (KorvaneGetMemFunction)(void *)GetProcAddress(GetModuleHandleW(NULL), "KorvaneGetMem");
+    return (KorvaneGetMemFunction)(void*)GetProcAddress(GetModuleHandleW(NULL), "KorvaneGetMem");
 }
 
 /*
@@ -73,25 +73,25 @@ KORVANE_INLINE KorvaneGetMemFunction KorvaneHostGetMem(void)
  * manager, its size header and the closing NUL are already written. NULL when the host has no memory
  * manager of its own or the block cannot be had.
  */
-KORVANE_INLINE wchar_t *KorvaneAllocAnswer(size_t length)
+KORVANE_INLINE wchar_t* KorvaneAllocAnswer(size_t length)
 {
     KorvaneGetMemFunction getMem = KorvaneHostGetMem();
     if (getMem == NULL || length > (UINT32_MAX - KORVANE_ANSWER_HEADER_SIZE) / sizeof(wchar_t) - 1)
         return NULL;
     const uint32_t size = (uint32_t)(KORVANE_ANSWER_HEADER_SIZE + (length + 1) * sizeof(wchar_t));
-    unsigned char *block = (unsigned char *)getMem(size);
+    unsigned char* block = (unsigned char*)getMem(size);
     if (block == NULL)
         return NULL;
     memcpy(block, &size, sizeof size);
-    wchar_t *answer = (wchar_t *)(block + KORVANE_ANSWER_HEADER_SIZE);
+    wchar_t* answer = (wchar_t*)(block + KORVANE_ANSWER_HEADER_SIZE);
     answer[length] = L'\0';
     return answer;
 }
 
 /* An answer holding a copy of text[0..length), or NULL as for KorvaneAllocAnswer. */
-KORVANE_INLINE wchar_t *KorvaneMakeAnswer(const wchar_t *text, size_t length)
+KORVANE_INLINE wchar_t* KorvaneMakeAnswer(const wchar_t* text, size_t length)
 {
-    wchar_t *answer = KorvaneAllocAnswer(length);
+    wchar_t* answer = KorvaneAllocAnswer(length);
     if (answer != NULL && length != 0)
         memcpy(answer, text, length * sizeof(wchar_t));
     return answer;

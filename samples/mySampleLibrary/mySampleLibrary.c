@@ -15,10 +15,10 @@ static int IsLowSurrogate(wchar_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-KORVANE_PLUGIN_EXPORT wchar_t *GetMyText(const wchar_t *text)
+KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
     const size_t length = wcslen(text);
-    wchar_t *answer = KorvaneAllocAnswer(length);
+    wchar_t* answer = KorvaneAllocAnswer(length);
     if (answer == NULL)
         return NULL;
     size_t from = 0;
