@@ -1,15 +1,17 @@
 // Korvane: one window that hands a text to a library loaded for the length of one call.
 
-#include "LibrarySearch.h"
-
-#include "classlib/Forms.h"
+#include "app/LibrarySearch.h"
+#include "classlib/TApplication.h"
 #include "ui/frmMain.h"
 
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    RestrictLibrarySearch();
+    using korvane::classlib::Application;
+    using korvane::ui::Form1;
+
+    korvane::app::RestrictLibrarySearch();
 
     Application->Initialize();
     Application->MainFormOnTaskBar = true;

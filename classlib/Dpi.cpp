@@ -1,15 +1,11 @@
-#include "Dpi.h"
+#include "classlib/Dpi.h"
 
-namespace vcl
+#include "runtime/SystemFunction.h"
+
+namespace korvane::classlib
 {
 namespace
 {
-
-template <typename Function> Function User32Function(const char* name)
-{
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
-}
 
 int ScreenDpi()
 {
@@ -23,13 +19,13 @@ int ScreenDpi()
 
 int SystemDpi()
 {
-    static const auto getDpiForSystem = User32Function<UINT(WINAPI*)()>("GetDpiForSystem");
+    static const auto getDpiForSystem = runtime::SystemFunction<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");
     return getDpiForSystem != nullptr ? static_cast<int>(getDpiForSystem()) : ScreenDpi();
 }
 
 int WindowDpi(HWND window)
 {
-    static const auto getDpiForWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    static const auto getDpiForWindow = runtime::SystemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
     if (getDpiForWindow != nullptr)
         if (const UINT dpi = getDpiForWindow(window); dpi != 0)
             return static_cast<int>(dpi);
@@ -39,7 +35,7 @@ int WindowDpi(HWND window)
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi)
 {
     static const auto adjustForDpi =
-        User32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+        runtime::SystemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(L"user32.dll", "AdjustWindowRectExForDpi");
     RECT rect{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
     if (adjustForDpi != nullptr)
         adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi));
@@ -48,4 +44,4 @@ SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD e
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-} // namespace vcl
+} // namespace korvane::classlib

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace vcl
+namespace korvane::classlib
 {
 
 inline constexpr int DesignDpi = 96;
@@ -21,4 +21,4 @@ int WindowDpi(HWND window);
 // The window size whose client area is `clientWidth` x `clientHeight` at `dpi`.
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 
-} // namespace vcl
+} // namespace korvane::classlib

@@ -1,17 +1,18 @@
-#include "FormDescription.h"
+#include "classlib/FormDescription.h"
 
-#include "runtime/Exceptions.h"
-#include "runtime/Utf8.h"
+#include "classlib/SectionedText.h"
+
+#include "runtime/Errors.h"
+#include "runtime/TextEncoding.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
 
 #include <windows.h>
 
-namespace vcl
+namespace korvane::classlib
 {
 namespace
 {
@@ -37,166 +38,7 @@ const std::set<std::wstring, std::less<>> editKeys = {L"left", L"top", L"width",
 const std::set<std::wstring, std::less<>> buttonKeys = {L"left",      L"top",     L"width",   L"height",
                                                         L"tab-order", L"caption", L"on-click"};
 
-struct Value
-{
-    std::wstring text;
-    bool quoted = false;
-    int line = 0;
-};
-
-struct Section
-{
-    std::vector<std::wstring> header; // kind, name[, class]
-    int line = 0;
-    std::map<std::wstring, Value, std::less<>> values;
-};
-
-class Parser
-{
-  public:
-    Parser(std::wstring_view origin) : origin_(origin) {}
-
-    [[noreturn]] void Fail(int line, const std::wstring& problem) const
-    {
-        throw rtl::Exception(L"The form description " + std::wstring(origin_) + L" is malformed: line " +
-                             std::to_wstring(line) + L": " + problem + L".");
-    }
-
-    std::vector<Section> Sections(std::wstring_view text) const
-    {
-        std::vector<Section> sections;
-        int line = 0;
-        while (!text.empty())
-        {
-            ++line;
-            const auto end = text.find(L'\n');
-            std::wstring_view row = text.substr(0, end);
-            text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end + 1);
-            row = Trim(row);
-            if (row.empty() || row.front() == L'#')
-                continue;
-            if (row.front() == L'[')
-            {
-                if (row.back() != L']')
-                    Fail(line, L"a section header must end with ']'");
-                sections.push_back(Section{Words(row.substr(1, row.size() - 2)), line, {}});
-                continue;
-            }
-            if (sections.empty())
-                Fail(line, L"a value before the first [section]");
-            const auto equals = row.find(L'=');
-            if (equals == std::wstring_view::npos)
-                Fail(line, L"expected 'key = value'");
-            const std::wstring key(Trim(row.substr(0, equals)));
-            Value value = ParseValue(Trim(row.substr(equals + 1)), line);
-            if (!sections.back().values.emplace(key, std::move(value)).second)
-                Fail(line, L"'" + key + L"' is given twice");
-        }
-        return sections;
-    }
-
-    int Integer(const Section& section, std::wstring_view key) const
-    {
-        const Value& value = Get(section, key);
-        int number = 0;
-        const std::string ascii(value.text.begin(), value.text.end());
-        const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number);
-        if (value.quoted || value.text.empty() || error != std::errc{} || end != ascii.data() + ascii.size() ||
-            std::any_of(value.text.begin(), value.text.end(), [](wchar_t c) { return c > 127; }))
-            Fail(value.line, L"'" + std::wstring(key) + L"' must be a whole number");
-        return number;
-    }
-
-    std::wstring Text(const Section& section, std::wstring_view key) const
-    {
-        const Value& value = Get(section, key);
-        if (!value.quoted)
-            Fail(value.line, L"'" + std::wstring(key) + L"' must be a text in double quotes");
-        return value.text;
-    }
-
-    std::wstring Name(const Section& section, std::wstring_view key) const
-    {
-        const Value& value = Get(section, key);
-        if (value.quoted)
-            Fail(value.line, L"'" + std::wstring(key) + L"' must be a name, not a quoted text");
-        return value.text;
-    }
-
-    int Named(const Section& section, std::wstring_view key,
-              const std::map<std::wstring, int, std::less<>>& names) const
-    {
-        const std::wstring name = Name(section, key);
-        const auto found = names.find(name);
-        if (found == names.end())
-            Fail(Get(section, key).line, L"unknown " + std::wstring(key) + L" '" + name + L"'");
-        return found->second;
-    }
-
-    void ExpectKeys(const Section& section, const std::set<std::wstring, std::less<>>& keys) const
-    {
-        for (const auto& [key, value] : section.values)
-            if (!keys.contains(key))
-                Fail(value.line, L"unknown key '" + key + L"'");
-        for (const auto& key : keys)
-            if (!section.values.contains(key))
-                Fail(section.line, L"'" + key + L"' is missing");
-    }
-
-  private:
-    static std::wstring_view Trim(std::wstring_view text)
-    {
-        const auto first = text.find_first_not_of(L" \t\r");
-        if (first == std::wstring_view::npos)
-            return {};
-        return text.substr(first, text.find_last_not_of(L" \t\r") - first + 1);
-    }
-
-    static std::vector<std::wstring> Words(std::wstring_view text)
-    {
-        std::vector<std::wstring> words;
-        while (!(text = Trim(text)).empty())
-        {
-            const auto end = text.find_first_of(L" \t");
-            words.emplace_back(text.substr(0, end));
-            text = end == std::wstring_view::npos ? std::wstring_view{} : text.substr(end);
-        }
-        return words;
-    }
-
-    Value ParseValue(std::wstring_view text, int line) const
-    {
-        if (text.empty() || text.front() != L'"')
-            return Value{std::wstring(text), false, line};
-        // A quoted text: \" and \\ stand for themselves; nothing may follow the closing quote.
-        std::wstring unquoted;
-        for (std::size_t i = 1; i < text.size(); ++i)
-        {
-            if (text[i] == L'"')
-            {
-                if (i + 1 != text.size())
-                    Fail(line, L"text after the closing quote");
-                return Value{std::move(unquoted), true, line};
-            }
-            if (text[i] == L'\\' && i + 1 < text.size())
-                ++i;
-            unquoted += text[i];
-        }
-        Fail(line, L"a text without its closing quote");
-    }
-
-    const Value& Get(const Section& section, std::wstring_view key) const
-    {
-        const auto found = section.values.find(key);
-        if (found == section.values.end())
-            Fail(section.line, L"'" + std::wstring(key) + L"' is missing");
-        return found->second;
-    }
-
-    std::wstring_view origin_;
-};
-
-ControlDescription ParseControl(const Parser& parser, const Section& section, ControlKind kind)
+ControlDescription ParseControl(const SectionedTextReader& parser, const Section& section, ControlKind kind)
 {
     parser.ExpectKeys(section, kind == ControlKind::Edit ? editKeys : buttonKeys);
     ControlDescription control;
@@ -223,12 +65,12 @@ ControlDescription ParseControl(const Parser& parser, const Section& section, Co
 
 FormDescription ParseFormDescription(std::string_view utf8, std::wstring_view origin)
 {
-    const Parser parser(origin);
+    const SectionedTextReader parser(L"The form description " + std::wstring(origin));
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0) ==
             0 &&
         !utf8.empty())
         parser.Fail(1, L"the text is not valid UTF-8");
-    const std::vector<Section> sections = parser.Sections(rtl::FromUtf8(utf8));
+    const std::vector<Section> sections = parser.Sections(runtime::FromUtf8(utf8));
     if (sections.empty() || sections.front().header.size() != 3 || sections.front().header[0] != L"form")
         parser.Fail(sections.empty() ? 1 : sections.front().line, L"it must begin with [form Name Class]");
 
@@ -282,9 +124,9 @@ FormDescription LoadFormDescription(const wchar_t* resourceName)
     const HGLOBAL loaded = resource != nullptr ? LoadResource(nullptr, resource) : nullptr;
     const void* const data = loaded != nullptr ? LockResource(loaded) : nullptr;
     if (data == nullptr)
-        throw rtl::Exception(L"The form description " + origin + L" is missing from the executable.");
+        throw runtime::Error(L"The form description " + origin + L" is missing from the executable.");
     return ParseFormDescription(std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource)),
                                 origin);
 }
 
-} // namespace vcl
+} // namespace korvane::classlib

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vcl
+namespace korvane::classlib
 {
 
 enum class ControlKind
@@ -59,10 +59,10 @@ struct FormDescription
     std::vector<ControlDescription> controls; // in tab order
 };
 
-// Parses a description; throws rtl::Exception naming `origin` and the line of the first fault.
+// Parses a description; throws runtime::Error naming `origin` and the line of the first fault.
 FormDescription ParseFormDescription(std::string_view utf8, std::wstring_view origin);
 
 // Reads and parses the description stored as the RCDATA resource `resourceName` of the executable.
 FormDescription LoadFormDescription(const wchar_t* resourceName);
 
-} // namespace vcl
+} // namespace korvane::classlib

@@ -1,18 +1,15 @@
-#include "AnswerBlock.h"
+#include "libcall/AnswerBlock.h"
 
-#include "../runtime/Exceptions.h"
-#include "../runtime/MemoryManager.h"
+#include "libcall/LibraryContract.h"
+#include "runtime/Errors.h"
+#include "runtime/MemoryManager.h"
 
-#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
-namespace
+namespace korvane::libcall
 {
-
-constexpr std::size_t CountSize = sizeof(std::uint32_t);
-
-} // namespace
 
 AnswerBlock AnswerBlock::TakeOver(const wchar_t* answer)
 {
@@ -20,11 +17,10 @@ AnswerBlock AnswerBlock::TakeOver(const wchar_t* answer)
         return AnswerBlock(nullptr, 0);
     // Address arithmetic on integers: the pointer may be anything, and nothing is read through it
     // until the memory manager has vouched for the block.
-    const auto start = reinterpret_cast<std::uintptr_t>(answer) - CountSize;
-    void* const block = reinterpret_cast<void*>(start);
-    const auto size = rtl::LiveBlockSize(block);
+    void* const block = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(answer) - AnswerHeaderSize);
+    const auto size = runtime::DetachBlock(block);
     if (!size)
-        throw rtl::EInvalidPointer();
+        throw runtime::InvalidPointer();
     return AnswerBlock(block, *size);
 }
 
@@ -33,19 +29,44 @@ AnswerBlock::AnswerBlock(AnswerBlock&& other) noexcept
 {
 }
 
-AnswerBlock::~AnswerBlock()
+void AnswerBlock::Release() noexcept
 {
     if (block_ != nullptr)
-        rtl::TryFreeMem(block_);
+        runtime::ReleaseDetached(std::exchange(block_, nullptr));
+    size_ = 0;
 }
 
-std::wstring AnswerBlock::Text() const
+std::optional<std::uint32_t> AnswerBlock::DeclaredSize() const noexcept
 {
-    if (block_ == nullptr || size_ <= CountSize)
+    if (block_ == nullptr || size_ < AnswerHeaderSize)
+        return std::nullopt;
+    std::uint32_t declared = 0;
+    std::memcpy(&declared, block_, sizeof declared);
+    return declared;
+}
+
+std::size_t AnswerBlock::Capacity() const noexcept
+{
+    return block_ == nullptr || size_ <= AnswerHeaderSize ? 0 : (size_ - AnswerHeaderSize) / sizeof(wchar_t);
+}
+
+std::wstring_view AnswerBlock::Units() const noexcept
+{
+    const std::size_t capacity = Capacity();
+    if (capacity == 0)
         return {};
     // The size the memory manager recorded bounds the scan, not the header the library wrote.
-    const auto* const units = reinterpret_cast<const wchar_t*>(static_cast<const char*>(block_) + CountSize);
-    const std::size_t capacity = (size_ - CountSize) / sizeof(wchar_t);
+    const auto* const units = reinterpret_cast<const wchar_t*>(static_cast<const char*>(block_) + AnswerHeaderSize);
     const wchar_t* const nul = std::wmemchr(units, L'\0', capacity);
-    return std::wstring(units, nul != nullptr ? nul : units + capacity);
+    return std::wstring_view(units, nul != nullptr ? static_cast<std::size_t>(nul - units) : capacity);
 }
+
+std::optional<std::size_t> AnswerBlock::TextLength() const noexcept
+{
+    const std::size_t length = Units().size();
+    if (length == Capacity()) // no NUL inside the block (or no room for one)
+        return std::nullopt;
+    return length;
+}
+
+} // namespace korvane::libcall

@@ -4,27 +4,50 @@
 // included) and came from the program's memory manager, which releases it.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+namespace korvane::libcall
+{
 
 class AnswerBlock
 {
   public:
-    // Takes over the block of `answer` (null for no answer). Throws EInvalidPointer, without reading
-    // anything, when `answer` is not 4 bytes past the start of one of the memory manager's live blocks.
+    // Takes over the block of `answer` (null for no answer) in one step: from then on no one else can
+    // release it. Throws InvalidPointer, without reading anything, when `answer` is not 4 bytes past
+    // the start of one of the memory manager's live blocks.
     static AnswerBlock TakeOver(const wchar_t* answer);
 
-    ~AnswerBlock();
+    ~AnswerBlock() { Release(); }
     AnswerBlock(AnswerBlock&& other) noexcept;
     AnswerBlock& operator=(AnswerBlock&&) = delete;
     AnswerBlock(const AnswerBlock&) = delete;
     AnswerBlock& operator=(const AnswerBlock&) = delete;
 
     // The answer's code units up to its first NUL, or to the block's end when the block holds none.
-    std::wstring Text() const;
+    std::wstring Text() const { return std::wstring(Units()); }
+
+    // Gives the block back to the memory manager now; nothing is read from it afterwards.
+    void Release() noexcept;
+
+    // What the checker reports on: whether there was an answer at all, the block's size as the memory
+    // manager recorded it, the size the library wrote into the header (nothing when the block is too
+    // small to hold one), how many code units fit behind the header, and the units before the first
+    // NUL (nothing when there is none inside the block).
+    bool HasAnswer() const noexcept { return block_ != nullptr; }
+    std::size_t BlockSize() const noexcept { return size_; }
+    std::optional<std::uint32_t> DeclaredSize() const noexcept;
+    std::size_t Capacity() const noexcept;
+    std::optional<std::size_t> TextLength() const noexcept;
 
   private:
     AnswerBlock(void* block, std::size_t size) noexcept : block_(block), size_(size) {}
+    std::wstring_view Units() const noexcept;
 
     void* block_;
     std::size_t size_;
 };
+
+} // namespace korvane::libcall

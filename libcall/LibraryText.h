@@ -2,16 +2,20 @@
 // The library text call: one text in, one text out, through "GetMyText" of "mySampleLibrary.dll",
 // which is loaded for the length of one call only.
 
+#include "libcall/LibraryContract.h"
+
 #include <string>
 
-// The two failures the call expects; they come back as its result.
-inline constexpr wchar_t LibraryNotFoundText[] = L"Błąd: MyLib.dll nie znaleziono!";
-inline constexpr wchar_t ExportNotFoundText[] = L"Błąd: Nie znaleziono funkcji GetMyText!";
+namespace korvane::libcall
+{
 
 // Loads the library, hands `input` to its "GetMyText", copies the answer, releases the answer's block
 // through the program's memory manager, unloads the library and returns the copy. Returns
 // LibraryNotFoundText when the library cannot be loaded and ExportNotFoundText when it has no such
 // export. A fault or exception inside the library, and an answer that is not one of the memory
-// manager's blocks (EInvalidPointer), come out as exceptions, after the library has been unloaded.
+// manager's blocks (InvalidPointer), come out as exceptions, after the library has been unloaded.
+// The thread's floating-point settings are the same afterwards as before, whatever the library did.
 // `input` is the call's own copy, which the library sees: pass a temporary or std::move a large text.
 std::wstring GetTextFromLibrary(std::wstring input);
+
+} // namespace korvane::libcall

@@ -1,8 +1,8 @@
-#include "ApplicationTitle.h"
+#include "runtime/ApplicationTitle.h"
 
 #include <windows.h>
 
-namespace rtl
+namespace korvane::runtime
 {
 
 std::wstring ApplicationTitleFor(const std::wstring& executablePath)
@@ -30,4 +30,4 @@ std::wstring DefaultApplicationTitle()
     }
 }
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace rtl
+namespace korvane::runtime
 {
 
 // The executable's file name without its folder, cut at its first full stop, every letter after the
@@ -12,4 +12,4 @@ std::wstring DefaultApplicationTitle();
 // The same rule applied to a given path.
 std::wstring ApplicationTitleFor(const std::wstring& executablePath);
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -1,11 +1,11 @@
-#include "ErrorMessage.h"
+#include "runtime/ErrorMessage.h"
 
-#include "Exceptions.h"
-#include "Utf8.h"
+#include "runtime/Errors.h"
+#include "runtime/TextEncoding.h"
 
 #include <new>
 
-namespace rtl
+namespace korvane::runtime
 {
 std::wstring MessageOf(const std::exception_ptr& exception)
 {
@@ -13,13 +13,13 @@ std::wstring MessageOf(const std::exception_ptr& exception)
     {
         std::rethrow_exception(exception);
     }
-    catch (const Exception& e)
+    catch (const Error& e)
     {
         return e.Message();
     }
     catch (const std::bad_alloc&)
     {
-        return EOutOfMemory().Message();
+        return OutOfMemory().Message();
     }
     catch (const std::exception& e)
     {
@@ -37,7 +37,7 @@ bool IsSilent(const std::exception_ptr& exception)
     {
         std::rethrow_exception(exception);
     }
-    catch (const EAbort&)
+    catch (const SilentAbort&)
     {
         return true;
     }
@@ -47,4 +47,4 @@ bool IsSilent(const std::exception_ptr& exception)
     }
 }
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -1,19 +1,25 @@
-#include "FaultGuard.h"
+#include "runtime/FaultGuard.h"
 
-#include "Exceptions.h"
-#include "FaultDescription.h"
-#include "Utf8.h"
+#include "runtime/Errors.h"
+#include "runtime/ModuleName.h"
+#include "runtime/TextEncoding.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
-extern "C" int korvane_call_guarded(FARPROC function, const void* argument, void** result, EXCEPTION_RECORD* fault);
+#include <cxxabi.h>
+#include <malloc.h>
+
+extern "C" int korvane_call_guarded(void* (*function)(const void*), const void* argument, void** result,
+                                    EXCEPTION_RECORD* fault);
 extern "C" void korvane_guard_landing();
 
 namespace
 {
 
-// GCC raises its C++ exceptions with this code; the catch around the call takes those.
+// GCC raises its C++ exceptions with this code; they pass the guard's frame handler on their way to
+// the catch inside it.
 constexpr DWORD GccCxxException = 0x20474343;
 
 // Where korvane_call_guarded keeps the `fault` argument, relative to its establisher frame.
@@ -36,40 +42,133 @@ extern "C" EXCEPTION_DISPOSITION korvane_guard_handler(EXCEPTION_RECORD* record,
     return ExceptionContinueSearch; // not reached: the unwind resumes at the landing point
 }
 
-namespace rtl
+namespace korvane::runtime
 {
 namespace
 {
 
-std::wstring CxxExceptionText(FARPROC function, const std::wstring& what)
+// The longest text of a C++ exception that is kept; the rest of a longer one is cut.
+constexpr std::size_t MaxExceptionText = 4096;
+
+// How far a call under the guard got: a fault while a C++ exception is caught leaves the catch open.
+enum class Stage
 {
-    std::wstring text = L"C++ exception in module '" + ModuleNameAt(reinterpret_cast<const void*>(function)) + L"'";
-    return what.empty() ? text + L"." : text + L": " + what;
+    Calling,
+    ReadingText,
+    EndingCatch,
+    Done,
+};
+
+struct GuardedCallState
+{
+    FARPROC function = nullptr;
+    const void* argument = nullptr;
+    void* answer = nullptr;
+    bool threw = false;
+    bool standard = false;
+    std::string text;
+    Stage stage = Stage::Calling;
+};
+
+std::string BoundedText(const char* text)
+{
+    if (text == nullptr)
+        return {};
+    return std::string(text, strnlen(text, MaxExceptionText));
+}
+
+// Runs under the guard: the library's function, and everything of a C++ exception it throws (what()
+// and the destructor are the library's code too).
+void* CallCatching(const void* argument)
+{
+    auto& state = *static_cast<GuardedCallState*>(const_cast<void*>(argument));
+    try
+    {
+        using Function = void* (*)(const void*);
+        state.answer = reinterpret_cast<Function>(reinterpret_cast<void*>(state.function))(state.argument);
+    }
+    catch (const std::exception& e)
+    {
+        state.threw = state.standard = true;
+        state.stage = Stage::ReadingText;
+        state.text = BoundedText(e.what());
+        state.stage = Stage::EndingCatch; // leaving the catch destroys the object
+    }
+    catch (...)
+    {
+        state.threw = true;
+        state.stage = Stage::EndingCatch;
+    }
+    state.stage = Stage::Done;
+    return nullptr;
+}
+
+void* EndCatch(const void*)
+{
+    abi::__cxa_end_catch();
+    return nullptr;
+}
+
+FaultRecord RecordOf(const EXCEPTION_RECORD& fault, const std::wstring& library)
+{
+    FaultRecord record;
+    record.library = library;
+    record.code = fault.ExceptionCode;
+    record.address = reinterpret_cast<std::uintptr_t>(fault.ExceptionAddress);
+    record.moduleAtAddress = ModuleFileNameAt(fault.ExceptionAddress);
+    if (fault.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && fault.NumberParameters >= 2)
+    {
+        record.accessKind = fault.ExceptionInformation[0];
+        record.accessedAddress = fault.ExceptionInformation[1];
+    }
+    return record;
+}
+
+// A thread's stack keeps this much in reserve for handling its own overflow: enough for the system's
+// dispatch, the guard's handler and its unwind.
+constexpr ULONG StackReserveForOverflow = 64 * 1024;
+
+void ReserveStackForOverflow() noexcept
+{
+    thread_local const bool reserved = [] {
+        ULONG size = StackReserveForOverflow;
+        return SetThreadStackGuarantee(&size) != FALSE;
+    }();
+    (void)reserved;
 }
 
 } // namespace
 
-void* CallGuarded(FARPROC function, const void* argument)
+void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
 {
-    void* result = nullptr;
+    ReserveStackForOverflow();
+    const std::wstring library = ModuleFileNameAt(reinterpret_cast<const void*>(function));
+    GuardedCallState state;
+    state.function = function;
+    state.argument = argument;
     EXCEPTION_RECORD fault{};
-    int faulted = 0;
-    try
-    {
-        faulted = korvane_call_guarded(function, argument, &result, &fault);
-    }
-    catch (const std::exception& e)
-    {
-        // The object and its text belong to the library's code: copy the text while it is loaded.
-        throw ELibraryException(CxxExceptionText(function, FromUtf8(e.what())));
-    }
-    catch (...)
-    {
-        throw ELibraryException(CxxExceptionText(function, L"an object that is not a standard exception"));
-    }
+    void* unused = nullptr;
+    const int faulted = korvane_call_guarded(&CallCatching, &state, &unused, &fault);
+    programSettings.Restore();
     if (faulted != 0)
-        ThrowFault(fault);
-    return result;
+    {
+        if (state.stage == Stage::ReadingText)
+        {
+            // The fault left the catch open: close it, again under the guard, since closing it
+            // destroys the library's object.
+            EXCEPTION_RECORD again{};
+            korvane_call_guarded(&EndCatch, nullptr, &unused, &again);
+            programSettings.Restore();
+        }
+        // The guard page of the stack is restored only now, outside any handler, so that the next
+        // overflow is caught too.
+        if (fault.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+            _resetstkoflw();
+        throw LibraryFault(RecordOf(fault, library));
+    }
+    if (state.threw)
+        throw LibraryCxxException(library, FromUtf8(state.text), state.standard);
+    return state.answer;
 }
 
-} // namespace rtl
+} // namespace korvane::runtime

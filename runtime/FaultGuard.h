@@ -1,16 +1,21 @@
 #pragma once
 // Calls into a library so that nothing the library lets escape can take the program down.
 
+#include "runtime/FloatingPointState.h"
+
 #include <windows.h>
 
-namespace rtl
+namespace korvane::runtime
 {
 
 // Calls `function(argument)` (a function of one pointer returning a pointer) and returns its result.
 // A processor fault or structured exception that the function does not handle itself comes out as
-// EExternal (EAccessViolation for an access violation); a C++ exception comes out as
-// ELibraryException. Both are built before this returns, while the function's module is still
-// loaded, so the caller may unload it as the exception passes.
-void* CallGuarded(FARPROC function, const void* argument);
+// LibraryFault, a C++ exception as LibraryCxxException; both name the library that holds `function`,
+// wherever the exception was raised. They are built before this returns, while the library is still
+// loaded, so the caller may unload it as the exception passes. The C++ exception's text is read and
+// the exception object destroyed under the same guard: a library whose what() or destructor faults
+// comes out as a LibraryFault of its own. Whichever way the call ends, the thread's floating-point
+// settings are `programSettings` again before anything else of the program runs.
+void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings);
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -1,7 +1,7 @@
 /*
  * korvane_call_guarded: the one place where the program catches structured exceptions.
  *
- *   int korvane_call_guarded(FARPROC function, const void *argument, void **result,
+ *   int korvane_call_guarded(void *(*function)(const void *), const void *argument, void **result,
  *                            EXCEPTION_RECORD *fault);
  *
  * Calls function(argument) and stores its result; returns 0. GCC has no __try, so this frame

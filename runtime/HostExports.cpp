@@ -2,15 +2,15 @@
 // answer in a block that the program itself releases. Every host of ours that calls libraries links
 // this file, so that all of them offer the same two functions from the same code.
 
-#include "MemoryManager.h"
+#include "runtime/MemoryManager.h"
 
 #include <cstdint>
 
-extern "C" __declspec(dllexport) void* KorvaneGetMem(std::uint32_t size)
+extern "C" __declspec(dllexport) void* KorvaneAlloc(std::uint32_t size)
 {
     try
     {
-        return rtl::GetMem(size);
+        return korvane::runtime::Allocate(size);
     }
     catch (...)
     {
@@ -18,7 +18,7 @@ extern "C" __declspec(dllexport) void* KorvaneGetMem(std::uint32_t size)
     }
 }
 
-extern "C" __declspec(dllexport) int KorvaneFreeMem(void* block)
+extern "C" __declspec(dllexport) int KorvaneFree(void* block)
 {
-    return rtl::TryFreeMem(block) ? 0 : 1;
+    return korvane::runtime::TryRelease(block) ? 0 : 1;
 }

@@ -1,40 +1,43 @@
-#include "MemoryManager.h"
+#include "runtime/MemoryManager.h"
 
-#include "Exceptions.h"
+#include "runtime/Errors.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <map>
 
 #include <windows.h>
 
-namespace rtl
+namespace korvane::runtime
 {
 namespace
 {
 
 // A private heap plus a table of its live blocks. The table is what makes a release checkable: a
 // heap alone cannot tell a foreign pointer from its own without reading memory around it.
+//
+// Nothing is allocated or freed while the lock is held: a library calls in here from under the fault
+// guard, and a fault inside (a heap the library corrupted, say) unwinds without running our
+// destructors, so a lock held at that moment would never be released. The table's nodes are made
+// before the lock is taken and destroyed after it is released.
 class BlockHeap
 {
   public:
-    BlockHeap() : heap_(HeapCreate(0, 0, 0))
-    {
-        if (heap_ == nullptr)
-            throw EOutOfMemory();
-    }
-    ~BlockHeap() { HeapDestroy(heap_); }
-    BlockHeap(const BlockHeap&) = delete;
-    BlockHeap& operator=(const BlockHeap&) = delete;
+    BlockHeap() : heap_(HeapCreate(0, 0, 0)) {}
 
     void* Allocate(std::size_t size) noexcept
     {
+        if (heap_ == nullptr)
+            return nullptr;
         void* const block = HeapAlloc(heap_, 0, size);
         if (block == nullptr)
             return nullptr;
         try
         {
+            BlockTable staging;
+            staging.emplace(Key(block), size);
+            auto node = staging.extract(staging.begin());
             const Exclusive guard(lock_);
-            blocks_.emplace(Key(block), size);
+            blocks_.insert(std::move(node));
         }
         catch (...)
         {
@@ -44,16 +47,19 @@ class BlockHeap
         return block;
     }
 
-    bool Release(void* block) noexcept
+    std::optional<std::size_t> Detach(const void* block) noexcept
     {
+        BlockTable::node_type node;
         {
             const Exclusive guard(lock_);
-            if (blocks_.erase(Key(block)) == 0)
-                return false;
+            node = blocks_.extract(Key(block));
         }
-        HeapFree(heap_, 0, block);
-        return true;
+        if (node.empty())
+            return std::nullopt;
+        return node.mapped();
     }
+
+    void Free(void* block) noexcept { HeapFree(heap_, 0, block); }
 
     std::optional<std::size_t> SizeOf(const void* block) const noexcept
     {
@@ -71,6 +77,8 @@ class BlockHeap
     }
 
   private:
+    using BlockTable = std::map<std::uintptr_t, std::size_t>;
+
     static std::uintptr_t Key(const void* block) noexcept { return reinterpret_cast<std::uintptr_t>(block); }
 
     struct Exclusive
@@ -88,34 +96,47 @@ class BlockHeap
 
     HANDLE heap_;
     mutable SRWLOCK lock_ = SRWLOCK_INIT;
-    std::unordered_map<std::uintptr_t, std::size_t> blocks_;
+    BlockTable blocks_;
 };
 
+// Holds a T that is never destroyed.
+template <typename T> union NeverDestroyed
+{
+    NeverDestroyed() : value() {}
+    ~NeverDestroyed() {}
+    T value;
+};
+
+// Never destroyed: libraries may still release blocks from their DLL_PROCESS_DETACH, which the system
+// sends after the program's static objects are gone.
 BlockHeap& Heap()
 {
-    static BlockHeap heap;
-    return heap;
+    static NeverDestroyed<BlockHeap> heap;
+    return heap.value;
 }
 
 } // namespace
 
-void* GetMem(std::size_t size)
+void* Allocate(std::size_t size)
 {
     void* const block = Heap().Allocate(size);
     if (block == nullptr)
-        throw EOutOfMemory();
+        throw OutOfMemory();
     return block;
 }
 
-void FreeMem(void* block)
+void Release(void* block)
 {
-    if (!TryFreeMem(block))
-        throw EInvalidPointer();
+    if (!TryRelease(block))
+        throw InvalidPointer();
 }
 
-bool TryFreeMem(void* block) noexcept
+bool TryRelease(void* block) noexcept
 {
-    return Heap().Release(block);
+    if (!Heap().Detach(block))
+        return false;
+    Heap().Free(block);
+    return true;
 }
 
 std::optional<std::size_t> LiveBlockSize(const void* block) noexcept
@@ -123,9 +144,19 @@ std::optional<std::size_t> LiveBlockSize(const void* block) noexcept
     return Heap().SizeOf(block);
 }
 
+std::optional<std::size_t> DetachBlock(void* block) noexcept
+{
+    return Heap().Detach(block);
+}
+
+void ReleaseDetached(void* block) noexcept
+{
+    Heap().Free(block);
+}
+
 std::size_t LiveBlockCount() noexcept
 {
     return Heap().Count();
 }
 
-} // namespace rtl
+} // namespace korvane::runtime

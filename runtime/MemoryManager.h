@@ -6,23 +6,31 @@
 #include <cstddef>
 #include <optional>
 
-namespace rtl
+namespace korvane::runtime
 {
 
-// A block of `size` bytes; throws EOutOfMemory when none can be had.
-void* GetMem(std::size_t size);
+// A block of `size` bytes; throws OutOfMemory when none can be had.
+void* Allocate(std::size_t size);
 
-// Releases a live block; throws EInvalidPointer for any other address (foreign, inside a block,
+// Releases a live block; throws InvalidPointer for any other address (foreign, inside a block,
 // already released), and then nothing is touched.
-void FreeMem(void* block);
+void Release(void* block);
 
-// The same as FreeMem, reporting a refusal as false instead of an exception.
-bool TryFreeMem(void* block) noexcept;
+// The same as Release, reporting a refusal as false instead of an exception.
+bool TryRelease(void* block) noexcept;
 
 // The size of the live block that starts at `block`, or nothing when no live block starts there.
 std::optional<std::size_t> LiveBlockSize(const void* block) noexcept;
 
+// Takes the live block that starts at `block` out of the table in one step and returns its size; from
+// then on no one else can release it, and the caller gives it back with ReleaseDetached. Nothing when
+// no live block starts there.
+std::optional<std::size_t> DetachBlock(void* block) noexcept;
+
+// Gives back a block that DetachBlock took out.
+void ReleaseDetached(void* block) noexcept;
+
 // How many blocks are live now.
 std::size_t LiveBlockCount() noexcept;
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -1,14 +1,14 @@
-#include "UnhandledReport.h"
+#include "runtime/UnhandledReport.h"
 
-#include "ApplicationTitle.h"
-#include "ErrorMessage.h"
+#include "runtime/ApplicationTitle.h"
+#include "runtime/ErrorMessage.h"
 
 #include <cstdlib>
 #include <exception>
 
 #include <windows.h>
 
-namespace rtl
+namespace korvane::runtime
 {
 namespace
 {
@@ -29,4 +29,4 @@ void InstallUnhandledExceptionReport()
     std::set_terminate(ReportAndExit);
 }
 
-} // namespace rtl
+} // namespace korvane::runtime

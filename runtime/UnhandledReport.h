@@ -1,6 +1,6 @@
 #pragma once
 
-namespace rtl
+namespace korvane::runtime
 {
 
 // Makes an exception that nothing caught end the program with a report: a message box with the error
@@ -8,4 +8,4 @@ namespace rtl
 // no word) would leave a person with a program that silently never appeared.
 void InstallUnhandledExceptionReport();
 
-} // namespace rtl
+} // namespace korvane::runtime

@@ -1,18 +1,25 @@
-#include "frmMain.h"
+#include "ui/frmMain.h"
 
 #include "libcall/LibraryText.h"
+#include "ui/frmMainControls.h"
+
+namespace korvane::ui
+{
 
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1()
-    : TForm(L"TFORM1", {{L"Button1Click", [this](vcl::TObject* sender) { Button1Click(sender); }}}),
-      Edit1(Component<vcl::TEdit>(L"Edit1")), Edit2(Component<vcl::TEdit>(L"Edit2")),
-      Button1(Component<vcl::TButton>(L"Button1"))
+    : TForm(L"TFORM1", {{L"Button1Click", [this](classlib::EventSource* sender) { Button1Click(sender); }}},
+            {{L"Edit1", Edit1Id}, {L"Edit2", Edit2Id}, {L"Button1", Button1Id}}),
+      Edit1(FindControl<classlib::TEdit>(L"Edit1")), Edit2(FindControl<classlib::TEdit>(L"Edit2")),
+      Button1(FindControl<classlib::TButton>(L"Button1"))
 {
 }
 
-void TForm1::Button1Click(vcl::TObject* /*Sender*/)
+void TForm1::Button1Click(classlib::EventSource* /*Sender*/)
 {
     // An exception skips the assignment: Edit2 keeps what it held.
-    Edit2->SetText(GetTextFromLibrary(Edit1->Text()));
+    Edit2->SetText(libcall::GetTextFromLibrary(Edit1->Text()));
 }
+
+} // namespace korvane::ui

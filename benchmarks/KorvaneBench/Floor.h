@@ -12,7 +12,7 @@ namespace bench
 
 // Loads "mySampleLibrary.dll" (searched for as the program searches), looks "GetMyText" up, calls it
 // and unloads it. The answer's block is released first, with the one call the memory manager offers
-// for that (KorvaneFreeMem's): without it every call would leak its answer.
+// for that (KorvaneFree's): without it every call would leak its answer.
 void FloorCall(const wchar_t* input);
 
 struct FreeDeleter

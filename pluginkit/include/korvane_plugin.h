@@ -26,8 +26,8 @@
  * The program exports its memory manager as two functions, found with
  * GetProcAddress(GetModuleHandleW(NULL), ...):
  *
- *     void *KorvaneGetMem(uint32_t size);  a block of `size` bytes, or NULL when none can be had
- *     int   KorvaneFreeMem(void *block);   0 when released, non-zero when not a live block
+ *     void *KorvaneAlloc(uint32_t size);  a block of `size` bytes, or NULL when none can be had
+ *     int   KorvaneFree(void *block);     0 when released, non-zero when not a live block
  *
  * An answer that is not 4 bytes past the start of such a block is refused ("Invalid pointer
  * operation"), and a fault or exception that leaves GetMyText is reported to the user; either way
@@ -55,17 +55,26 @@
 #define KORVANE_INLINE static inline
 #endif
 
+/* The version of the contract this header describes. */
+#define KORVANE_CONTRACT_VERSION 1
+
 /* The size header in front of the answer's code units. */
 #define KORVANE_ANSWER_HEADER_SIZE 4u
 
-typedef void* (*KorvaneGetMemFunction)(uint32_t size);
-typedef int (*KorvaneFreeMemFunction)(void* block);
+typedef void* (*KorvaneAllocFunction)(uint32_t size);
+typedef int (*KorvaneFreeFunction)(void* block);
 typedef wchar_t* (*KorvaneGetMyTextFunction)(const wchar_t* text);
 
-/* The host's KorvaneGetMem, or NULL when the process that loaded us does not offer one. */
-KORVANE_INLINE KorvaneGetMemFunction KorvaneHostGetMem(void)
+/* The host's KorvaneAlloc, or NULL when the process that loaded us does not offer one. */
+KORVANE_INLINE KorvaneAllocFunction KorvaneHostAlloc(void)
 {
-    return (KorvaneGetMemFunction)(void*)GetProcAddress(GetModuleHandleW(NULL), "KorvaneGetMem");
+    return (KorvaneAllocFunction)(void*)GetProcAddress(GetModuleHandleW(NULL), "KorvaneAlloc");
+}
+
+/* The host's KorvaneFree, for a block the library took and does not return; NULL as above. */
+KORVANE_INLINE KorvaneFreeFunction KorvaneHostFree(void)
+{
+    return (KorvaneFreeFunction)(void*)GetProcAddress(GetModuleHandleW(NULL), "KorvaneFree");
 }
 
 /*
@@ -75,11 +84,11 @@ KORVANE_INLINE KorvaneGetMemFunction KorvaneHostGetMem(void)
  */
 KORVANE_INLINE wchar_t* KorvaneAllocAnswer(size_t length)
 {
-    KorvaneGetMemFunction getMem = KorvaneHostGetMem();
-    if (getMem == NULL || length > (UINT32_MAX - KORVANE_ANSWER_HEADER_SIZE) / sizeof(wchar_t) - 1)
+    KorvaneAllocFunction alloc = KorvaneHostAlloc();
+    if (alloc == NULL || length > (UINT32_MAX - KORVANE_ANSWER_HEADER_SIZE) / sizeof(wchar_t) - 1)
         return NULL;
     const uint32_t size = (uint32_t)(KORVANE_ANSWER_HEADER_SIZE + (length + 1) * sizeof(wchar_t));
-    unsigned char* block = (unsigned char*)getMem(size);
+    unsigned char* block = (unsigned char*)alloc(size);
     if (block == NULL)
         return NULL;
     memcpy(block, &size, sizeof size);

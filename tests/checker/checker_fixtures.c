@@ -37,7 +37,7 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
     return KorvaneMakeAnswer(text, length);
 #elif defined(FIXTURE_leaks_block)
     /* Takes a second block from the host and forgets it: nobody will ever release it. */
-    KorvaneHostGetMem()(16);
+    KorvaneHostAlloc()(16);
     return KorvaneMakeAnswer(text, length);
 #else
 #error "FIXTURE_<name> names no fixture"

@@ -13,10 +13,10 @@
 namespace
 {
 
-KorvaneFreeMemFunction HostFreeMem()
+KorvaneFreeFunction HostFreeMem()
 {
-    return reinterpret_cast<KorvaneFreeMemFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), "KorvaneFreeMem")));
+    return reinterpret_cast<KorvaneFreeFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), "KorvaneFree")));
 }
 
 void ExpectInvalidPointer(void* address)
@@ -66,8 +66,8 @@ TEST(MemoryManager, RefusesEveryAddressThatIsNoLiveBlock)
 
 TEST(MemoryManager, ExportsItselfToLibraries)
 {
-    const KorvaneGetMemFunction getMem = KorvaneHostGetMem();
-    const KorvaneFreeMemFunction freeMem = HostFreeMem();
+    const KorvaneAllocFunction getMem = KorvaneHostAlloc();
+    const KorvaneFreeFunction freeMem = HostFreeMem();
     ASSERT_NE(getMem, nullptr);
     ASSERT_NE(freeMem, nullptr);
 
@@ -86,8 +86,8 @@ TEST(MemoryManager, ServesLibrariesOnAnyThread)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
-            const KorvaneGetMemFunction getMem = KorvaneHostGetMem();
-            const KorvaneFreeMemFunction freeMem = HostFreeMem();
+            const KorvaneAllocFunction getMem = KorvaneHostAlloc();
+            const KorvaneFreeFunction freeMem = HostFreeMem();
             std::vector<void*> blocks;
             for (int round = 0; round < 20; ++round)
             {

@@ -1,11 +1,12 @@
-#include "Forms.h"
+#include "classlib/TForm.h"
 
-#include "Dpi.h"
-#include "StdCtrls.h"
+#include "classlib/TApplication.h"
+#include "classlib/TButton.h"
+#include "classlib/TEdit.h"
+#include "runtime/Errors.h"
+#include "runtime/SystemError.h"
 
-#include "runtime/Exceptions.h"
-
-namespace vcl
+namespace korvane::classlib
 {
 namespace
 {
@@ -13,30 +14,54 @@ namespace
 constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
-// Control ids start well above IDOK and IDCANCEL, which the dialog manager sends for Enter and Escape.
-constexpr int FirstControlId = 1001;
-
-std::unique_ptr<TControl> MakeControl(const ControlDescription& description)
+EventHandler HandlerFor(const FormDescription& form, const ControlDescription& control,
+                        const std::map<std::wstring, EventHandler>& handlers)
 {
-    switch (description.kind)
+    if (control.onClick.empty())
+        return {};
+    const auto handler = handlers.find(control.onClick);
+    if (handler == handlers.end())
+        throw runtime::Error(L"The form " + form.name + L" has no event handler named " + control.onClick + L".");
+    return handler->second;
+}
+
+std::unique_ptr<Control> MakeControl(const FormDescription& form, const ControlDescription& control,
+                                     const std::map<std::wstring, EventHandler>& handlers)
+{
+    switch (control.kind)
     {
     case ControlKind::Edit:
-        return std::make_unique<TEdit>(description);
+        return std::make_unique<TEdit>(control);
     case ControlKind::Button:
-        return std::make_unique<TButton>(description);
+        return std::make_unique<TButton>(control, HandlerFor(form, control, handlers));
     }
-    throw rtl::Exception(L"Unknown kind of control.");
+    throw runtime::Error(L"Unknown kind of control.");
+}
+
+int IdFor(const FormDescription& form, const ControlDescription& control, const std::map<std::wstring, int>& ids)
+{
+    const auto id = ids.find(control.name);
+    if (id == ids.end())
+        throw runtime::Error(L"The form " + form.name + L" gives no id to its control " + control.name + L".");
+    return id->second;
 }
 
 [[noreturn]] void ThrowLastError(const std::wstring& what)
 {
-    throw rtl::Exception(what + L" (error " + std::to_wstring(GetLastError()) + L").");
+    throw runtime::Error(runtime::FailedCallText(what));
 }
 
 } // namespace
 
-TForm::TForm(const wchar_t* resourceName, const std::map<std::wstring, TNotifyEvent>& handlers)
-    : TComponent(L""), description_(LoadFormDescription(resourceName))
+TForm::TForm(const wchar_t* resourceName, const std::map<std::wstring, EventHandler>& handlers,
+             const std::map<std::wstring, int>& controlIds)
+    : TForm(LoadFormDescription(resourceName), handlers, controlIds)
+{
+}
+
+TForm::TForm(FormDescription description, const std::map<std::wstring, EventHandler>& handlers,
+             const std::map<std::wstring, int>& controlIds)
+    : NamedObject(description.name), description_(std::move(description))
 {
     RegisterWindowClass();
     const int systemDpi = SystemDpi();
@@ -58,7 +83,7 @@ TForm::TForm(const wchar_t* resourceName, const std::map<std::wstring, TNotifyEv
     }
     try
     {
-        CreateControls(handlers);
+        CreateControls(handlers, controlIds);
     }
     catch (...)
     {
@@ -102,23 +127,15 @@ void TForm::RegisterWindowClass() const
         ThrowLastError(L"The window class " + description_.className + L" could not be registered");
 }
 
-void TForm::CreateControls(const std::map<std::wstring, TNotifyEvent>& handlers)
+void TForm::CreateControls(const std::map<std::wstring, EventHandler>& handlers,
+                           const std::map<std::wstring, int>& controlIds)
 {
     ApplyDpi(dpi_);
-    int id = FirstControlId;
     // Created in tab order, so that the z-order the dialog manager walks for Tab is the tab order.
     for (const ControlDescription& description : description_.controls)
     {
-        auto control = MakeControl(description);
-        control->CreateHandle(handle_, id++, dpi_, font_.Get());
-        if (!description.onClick.empty())
-        {
-            const auto handler = handlers.find(description.onClick);
-            if (handler == handlers.end())
-                throw rtl::Exception(L"The form " + description_.name + L" has no event handler named " +
-                                     description.onClick + L".");
-            static_cast<TButton&>(*control).OnClick = handler->second;
-        }
+        auto control = MakeControl(description_, description, handlers);
+        control->CreateHandle(handle_, IdFor(description_, description, controlIds), dpi_, font_.Get());
         controls_.push_back(std::move(control));
     }
 }
@@ -132,17 +149,17 @@ void TForm::ApplyDpi(int dpi)
     logFont.lfCharSet = static_cast<BYTE>(description_.font.charset);
     logFont.lfQuality = DEFAULT_QUALITY;
     description_.font.name.copy(logFont.lfFaceName, LF_FACESIZE - 1);
-    GdiFont font(CreateFontIndirectW(&logFont));
-    if (font.Get() == nullptr)
-        throw rtl::Exception(L"The font " + description_.font.name + L" could not be made.");
+    runtime::FontOwner font(CreateFontIndirectW(&logFont));
+    if (!font)
+        throw runtime::Error(L"The font " + description_.font.name + L" could not be made.");
     for (const auto& control : controls_)
         control->ApplyDpi(dpi, font.Get());
     font_ = std::move(font); // the old font is deleted only now that no control uses it
 }
 
-void TForm::ThrowMissingComponent(const std::wstring& name) const
+void TForm::ThrowMissingControl(const std::wstring& name) const
 {
-    throw rtl::Exception(L"The form " + description_.name + L" has no control " + name + L" of the expected kind.");
+    throw runtime::Error(L"The form " + description_.name + L" has no control " + name + L" of the expected kind.");
 }
 
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -160,7 +177,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     // once, and the event loop goes on.
     try
     {
-        return form->HandleMessage(message, wParam, lParam);
+        return form->HandleMessage(window, message, wParam, lParam);
     }
     catch (...)
     {
@@ -169,7 +186,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
-LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TForm::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
@@ -189,11 +206,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnDestroy();
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        // The form lets go of the window here, but the system's own clean-up still needs its handle.
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         handle_ = nullptr;
         break;
     }
-    return DefWindowProcW(handle_, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void TForm::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -243,4 +261,4 @@ void TForm::OnDestroy()
         PostQuitMessage(0);
 }
 
-} // namespace vcl
+} // namespace korvane::classlib

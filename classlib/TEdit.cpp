@@ -1,8 +1,9 @@
-#include "StdCtrls.h"
+#include "classlib/TEdit.h"
 
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
+#include "runtime/SystemError.h"
 
-namespace vcl
+namespace korvane::classlib
 {
 
 void TEdit::AfterCreate()
@@ -24,14 +25,7 @@ std::wstring TEdit::Text() const
 void TEdit::SetText(const std::wstring& text)
 {
     if (!SetWindowTextW(Handle(), text.c_str()))
-        throw rtl::Exception(L"The text of " + Name() + L" could not be set (error " + std::to_wstring(GetLastError()) +
-                             L").");
+        throw runtime::Error(runtime::FailedCallText(L"The text of " + Name() + L" could not be set"));
 }
 
-void TButton::Notify(WORD code)
-{
-    if (code == BN_CLICKED && OnClick)
-        OnClick(this);
-}
-
-} // namespace vcl
+} // namespace korvane::classlib

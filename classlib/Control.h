@@ -1,19 +1,19 @@
 #pragma once
 // A child control: a named window placed by the form description in pixels at 96 dpi.
 
-#include "Classes.h"
-#include "FormDescription.h"
+#include "classlib/FormDescription.h"
+#include "classlib/NamedObject.h"
 
 #include <windows.h>
 
-namespace vcl
+namespace korvane::classlib
 {
 
-class TControl : public TComponent
+class Control : public NamedObject
 {
   public:
-    explicit TControl(const ControlDescription& description);
-    ~TControl() override = default;
+    explicit Control(const ControlDescription& description);
+    ~Control() override = default;
 
     HWND Handle() const noexcept { return handle_; }
     int Id() const noexcept { return id_; }
@@ -39,4 +39,4 @@ class TControl : public TComponent
     int id_ = 0;
 };
 
-} // namespace vcl
+} // namespace korvane::classlib

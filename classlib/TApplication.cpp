@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "classlib/TApplication.h"
 
 #include "runtime/ApplicationTitle.h"
 #include "runtime/ErrorMessage.h"
@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-namespace vcl
+namespace korvane::classlib
 {
 namespace
 {
@@ -32,9 +32,9 @@ int StartupShowCommand()
 
 } // namespace
 
-TApplication::TApplication() : TComponent(L"Application"), title_(rtl::DefaultApplicationTitle())
+TApplication::TApplication() : NamedObject(L"Application"), title_(runtime::DefaultApplicationTitle())
 {
-    rtl::InstallUnhandledExceptionReport();
+    runtime::InstallUnhandledExceptionReport();
 }
 
 TApplication::~TApplication() = default;
@@ -75,11 +75,11 @@ void TApplication::Run()
     }
 }
 
-void TApplication::HandleException(TObject* /*sender*/)
+void TApplication::HandleException(EventSource* /*sender*/)
 {
     const std::exception_ptr current = std::current_exception();
-    if (current && !rtl::IsSilent(current))
-        ShowException(rtl::MessageOf(current));
+    if (current && !runtime::IsSilent(current))
+        ShowException(runtime::MessageOf(current));
 }
 
 void TApplication::ShowException(const std::wstring& message)
@@ -88,11 +88,15 @@ void TApplication::ShowException(const std::wstring& message)
     MessageBoxW(owner, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
-} // namespace vcl
 
 namespace
 {
-vcl::TApplication theApplication;
-}
 
-vcl::TApplication* const Application = &theApplication;
+// The one application object; constructed before the entry runs, like the run time's own objects.
+TApplication theApplication;
+
+} // namespace
+
+TApplication* const Application = &theApplication;
+
+} // namespace korvane::classlib

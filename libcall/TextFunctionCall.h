@@ -1,0 +1,22 @@
+#pragma once
+// The middle steps of a call: find "GetMyText" in the loaded library, and call it under the guard.
+
+#include "libcall/LibraryContract.h"
+#include "runtime/FloatingPointState.h"
+
+#include <windows.h>
+
+namespace korvane::libcall
+{
+
+// The library's "GetMyText", looked up by its name in the system's ANSI code page (the name is plain
+// ASCII, so the bytes are exactly "GetMyText"); null when it has no such export.
+TextFunction FindTextFunction(HMODULE library);
+
+// Calls `function(input)` under the fault guard and returns its answer, still the library's to hand
+// over. A fault or C++ exception that leaves it comes out as the run time's LibraryFault or
+// LibraryCxxException; either way the thread's floating-point settings are `programSettings` again.
+const wchar_t* CallTextFunction(TextFunction function, const wchar_t* input,
+                                const runtime::FloatingPointState& programSettings);
+
+} // namespace korvane::libcall

@@ -1,0 +1,36 @@
+#pragma once
+// The processor's floating-point settings: the SSE control and status register (MXCSR) and the x87
+// control word. The x64 calling convention makes them the caller's, but a library can change them
+// and leave them so; the program puts its own back.
+
+#include <cstdint>
+
+namespace korvane::runtime
+{
+
+struct FloatingPointState
+{
+    std::uint32_t mxcsr = 0;
+    std::uint16_t x87Control = 0;
+
+    // The settings of this thread now.
+    static FloatingPointState Current() noexcept
+    {
+        FloatingPointState state;
+        __asm__ volatile("stmxcsr %0" : "=m"(state.mxcsr));
+        __asm__ volatile("fnstcw %0" : "=m"(state.x87Control));
+        return state;
+    }
+
+    // Makes these the thread's settings; x87 exceptions still pending are cleared first, so that
+    // unmasking them cannot raise one the library left behind.
+    void Restore() const noexcept
+    {
+        __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(x87Control));
+        __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+    }
+
+    friend bool operator==(const FloatingPointState&, const FloatingPointState&) = default;
+};
+
+} // namespace korvane::runtime

@@ -1,0 +1,120 @@
+#include "runtime/LibraryFaultText.h"
+
+#include "runtime/Errors.h"
+
+#include <array>
+#include <cwchar>
+#include <iterator>
+
+#include <windows.h>
+
+namespace korvane::runtime
+{
+namespace
+{
+
+// The code the Microsoft C++ run time raises its C++ exceptions with ("msc" in its low bytes).
+constexpr std::uint32_t MicrosoftCxxException = 0xE06D7363;
+
+struct FaultKind
+{
+    std::uint32_t code;
+    std::wstring_view words;
+};
+
+// Each text completes "The library mySampleLibrary.dll ...".
+constexpr std::array faultKinds{
+    FaultKind{EXCEPTION_ACCESS_VIOLATION, L"read or wrote memory it may not touch"},
+    FaultKind{EXCEPTION_IN_PAGE_ERROR, L"read memory that the system could not bring in from its file"},
+    FaultKind{EXCEPTION_DATATYPE_MISALIGNMENT, L"read or wrote data at an address not aligned for it"},
+    FaultKind{EXCEPTION_ARRAY_BOUNDS_EXCEEDED, L"went past the end of an array"},
+    FaultKind{EXCEPTION_INT_DIVIDE_BY_ZERO, L"divided by zero"},
+    FaultKind{EXCEPTION_INT_OVERFLOW, L"divided a number whose result does not fit"},
+    FaultKind{EXCEPTION_FLT_DIVIDE_BY_ZERO, L"divided by zero in floating point"},
+    FaultKind{EXCEPTION_FLT_OVERFLOW, L"computed a floating-point number too large to hold"},
+    FaultKind{EXCEPTION_FLT_UNDERFLOW, L"computed a floating-point number too small to hold"},
+    FaultKind{EXCEPTION_FLT_INVALID_OPERATION, L"made an invalid floating-point operation"},
+    FaultKind{EXCEPTION_FLT_INEXACT_RESULT, L"computed an inexact floating-point result it asked to be told of"},
+    FaultKind{EXCEPTION_FLT_DENORMAL_OPERAND, L"computed with a denormal floating-point number"},
+    FaultKind{EXCEPTION_FLT_STACK_CHECK, L"overflowed the processor's floating-point stack"},
+    FaultKind{EXCEPTION_ILLEGAL_INSTRUCTION, L"ran an instruction the processor does not know"},
+    FaultKind{EXCEPTION_PRIV_INSTRUCTION, L"ran an instruction that only the system may run"},
+    FaultKind{EXCEPTION_STACK_OVERFLOW, L"used up its stack (a recursion without end, for example)"},
+    FaultKind{EXCEPTION_BREAKPOINT, L"hit a breakpoint"},
+    FaultKind{EXCEPTION_SINGLE_STEP, L"stopped after a single step, as for a debugger"},
+    FaultKind{MicrosoftCxxException, L"raised a C++ exception of the Microsoft C++ run time"},
+};
+
+constexpr std::wstring_view UnknownFault = L"raised a structured exception the program does not know";
+
+std::wstring AccessText(std::uintptr_t kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return L"read of";
+    case 1:
+        return L"write to";
+    case 8:
+        return L"execution at";
+    default:
+        return L"access to";
+    }
+}
+
+std::wstring LibraryOpening(const std::wstring& library)
+{
+    return L"The library " + library + L" ";
+}
+
+constexpr std::wstring_view GoesOn = L". Korvane has unloaded the library and goes on working.";
+
+} // namespace
+
+std::wstring AddressText(std::uintptr_t address)
+{
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"%016llX", static_cast<unsigned long long>(address));
+    return text;
+}
+
+std::wstring_view FaultWords(std::uint32_t code)
+{
+    for (const FaultKind& kind : faultKinds)
+        if (kind.code == code)
+            return kind.words;
+    return UnknownFault;
+}
+
+std::wstring LibraryFaultMessage(const FaultRecord& record)
+{
+    wchar_t code[16];
+    std::swprintf(code, std::size(code), L"%08X", static_cast<unsigned>(record.code));
+    std::wstring text = LibraryOpening(record.library) + std::wstring(FaultWords(record.code)) + std::wstring(GoesOn);
+    text += L"\n\nDetails: exception " + std::wstring(code) + L" at address " + AddressText(record.address);
+    text += record.moduleAtAddress.empty() ? L" (in no module)" : L" in " + record.moduleAtAddress;
+    if (record.accessKind && record.accessedAddress)
+        text += L"; " + AccessText(*record.accessKind) + L" address " + AddressText(*record.accessedAddress);
+    return text + L".";
+}
+
+std::wstring LibraryCxxExceptionMessage(const std::wstring& library, const std::wstring& text, bool standard)
+{
+    std::wstring what;
+    if (!standard)
+        what = L"raised a C++ exception that is no standard exception and carries no text";
+    else if (text.empty())
+        what = L"raised a C++ exception without a text";
+    else
+        what = L"raised the C++ exception \"" + text + L"\"";
+    return LibraryOpening(library) + what + std::wstring(GoesOn);
+}
+
+LibraryFault::LibraryFault(FaultRecord record) : Error(LibraryFaultMessage(record)), record_(std::move(record)) {}
+
+LibraryCxxException::LibraryCxxException(std::wstring library, std::wstring text, bool standard)
+    : Error(LibraryCxxExceptionMessage(library, text, standard)), library_(std::move(library)), text_(std::move(text))
+{
+}
+
+} // namespace korvane::runtime

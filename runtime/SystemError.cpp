@@ -1,0 +1,31 @@
+#include "runtime/SystemError.h"
+
+#include "runtime/HandleOwner.h"
+
+#include <windows.h>
+
+namespace korvane::runtime
+{
+
+std::wstring SystemErrorText(unsigned long error)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const LocalMemoryOwner<wchar_t> owned(buffer);
+    std::wstring message = length != 0 ? std::wstring(buffer, length) : L"no text for this error";
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    if (const auto insert = message.find(L"%1"); insert != std::wstring::npos)
+        message.replace(insert, 2, L"the file");
+    return L"error " + std::to_wstring(error) + L": " + message;
+}
+
+std::wstring FailedCallText(const std::wstring& what)
+{
+    const DWORD error = GetLastError();
+    return what + L" (" + SystemErrorText(error) + L")";
+}
+
+} // namespace korvane::runtime
