@@ -15,6 +15,8 @@
  */
 #include <korvane_plugin.h>
 
+namespace korvane::samples
+{
 namespace
 {
 
@@ -61,6 +63,7 @@ static_assert(SwapCase(L'\u017C') == L'\u017B' && SwapCase(L'\u0141') == L'\u014
 static_assert(SwapCase(L'\xD83D') == L'\xD83D' && SwapCase(L'\xDE00') == L'\xDE00');
 
 } // namespace
+} // namespace korvane::samples
 
 KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
@@ -69,6 +72,6 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
     if (answer == nullptr)
         return nullptr;
     for (size_t i = 0; i < length; ++i)
-        answer[i] = SwapCase(text[i]);
+        answer[i] = korvane::samples::SwapCase(text[i]);
     return answer;
 }

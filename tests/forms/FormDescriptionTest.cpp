@@ -1,7 +1,7 @@
 // The form description format: the main window's real description, and one small broken
 // description per kind of fault.
 #include "classlib/FormDescription.h"
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 
 #include <windows.h>
 
+namespace korvane::tests
+{
 namespace
 {
 
-using vcl::ControlKind;
+using classlib::ControlKind;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -22,7 +24,7 @@ std::string Narrow(const std::wstring& text)
 // The main window's description as the executable carries it (this test links the same resource).
 TEST(FormDescription, MainWindowHasTheDesignedValues)
 {
-    const vcl::FormDescription form = vcl::LoadFormDescription(L"TFORM1");
+    const classlib::FormDescription form = classlib::LoadFormDescription(L"TFORM1");
     EXPECT_EQ(form.name, L"Form1");
     EXPECT_EQ(form.className, L"TForm1");
     EXPECT_EQ(form.caption, L"Form1");
@@ -78,7 +80,7 @@ TEST(FormDescription, ReadsQuotedTextsAndTabOrder)
                              "[button B]\nleft = 1\ntop = 2\nwidth = 3\nheight = 4\ntab-order = 1\n"
                              "caption = \"Zażółć\"\non-click = Go\n" +
                              edit;
-    const vcl::FormDescription form = vcl::ParseFormDescription(text, L"test");
+    const classlib::FormDescription form = classlib::ParseFormDescription(text, L"test");
     ASSERT_EQ(form.controls.size(), 2u);
     EXPECT_EQ(form.controls[0].name, L"E"); // sorted by tab order
     EXPECT_EQ(form.controls[0].text, L"a \"b\"");
@@ -124,10 +126,10 @@ TEST(FormDescription, EveryFaultIsNamedWithItsLine)
         SCOPED_TRACE(c.what);
         try
         {
-            vcl::ParseFormDescription(c.text, L"'test'");
+            classlib::ParseFormDescription(c.text, L"'test'");
             ADD_FAILURE() << "accepted";
         }
-        catch (const rtl::Exception& e)
+        catch (const runtime::Error& e)
         {
             EXPECT_TRUE(e.Message().starts_with(L"The form description 'test' is malformed: ")) << Narrow(e.Message());
             EXPECT_NE(e.Message().find(c.expected), std::wstring::npos) << Narrow(e.Message());
@@ -136,3 +138,4 @@ TEST(FormDescription, EveryFaultIsNamedWithItsLine)
 }
 
 } // namespace
+} // namespace korvane::tests

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+namespace korvane::tests
+{
 namespace
 {
 
@@ -76,3 +78,4 @@ TEST(StartupFailure, MalformedDescriptionIsReportedOnceAndEndsWithExitCode1)
 }
 
 } // namespace
+} // namespace korvane::tests

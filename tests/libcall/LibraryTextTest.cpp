@@ -1,8 +1,9 @@
 // GetTextFromLibrary against real libraries loaded by the real loader: the sample and one fixture
 // library per behaviour, each copied in as "mySampleLibrary.dll" beside this executable.
 #include "libcall/LibraryText.h"
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,14 @@
 
 #include <windows.h>
 
+namespace korvane::tests
+{
 namespace
 {
+
+using libcall::ExportNotFoundText;
+using libcall::GetTextFromLibrary;
+using libcall::LibraryNotFoundText;
 
 std::wstring ExeFolder()
 {
@@ -56,15 +63,6 @@ bool LibraryIsLoaded()
     return GetModuleHandleW(L"mySampleLibrary.dll") != nullptr;
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
 class LibraryText : public ::testing::Test
 {
   protected:
@@ -72,7 +70,7 @@ class LibraryText : public ::testing::Test
     void TearDown() override
     {
         EXPECT_FALSE(LibraryIsLoaded()) << "the library is still loaded after the call";
-        EXPECT_EQ(rtl::LiveBlockCount(), 0u) << "an answer's block was not released";
+        EXPECT_EQ(runtime::LiveBlockCount(), 0u) << "an answer's block was not released";
         InstallLibrary(L"");
     }
 };
@@ -140,36 +138,54 @@ struct FailureCase
 {
     const char* what;
     const wchar_t* fixture;
-    std::function<bool(const rtl::Exception&)> isRightKind;
+    std::function<bool(const runtime::Error&)> isRightKind;
     std::wstring messageStart;
     std::wstring messageEnd;
     std::wstring trace = L"load;unload;";
 };
 
-template <typename E> std::function<bool(const rtl::Exception&)> Is()
+template <typename E> std::function<bool(const runtime::Error&)> Is()
 {
-    return [](const rtl::Exception& e) { return dynamic_cast<const E*>(&e) != nullptr; };
+    return [](const runtime::Error& e) { return dynamic_cast<const E*>(&e) != nullptr; };
 }
 
+std::function<bool(const runtime::Error&)> IsFault(DWORD code)
+{
+    return [code](const runtime::Error& e) {
+        const auto* const fault = dynamic_cast<const runtime::LibraryFault*>(&e);
+        return fault != nullptr && fault->Record().code == code && fault->Record().library == L"mySampleLibrary.dll";
+    };
+}
+
+const std::wstring library = L"The library mySampleLibrary.dll ";
+const std::wstring goesOn = L". Korvane has unloaded the library and goes on working.";
+
 const FailureCase failureCases[] = {
-    {"foreign answer pointer", L"foreign_pointer", Is<rtl::EInvalidPointer>(), L"Invalid pointer operation",
+    {"foreign answer pointer", L"foreign_pointer", Is<runtime::InvalidPointer>(), L"Invalid pointer operation",
      L"Invalid pointer operation"},
     // The program cannot know which block such a pointer came from, so the block stays the library's.
-    {"answer pointer inside a block", L"inside_pointer", Is<rtl::EInvalidPointer>(), L"Invalid pointer operation",
+    {"answer pointer inside a block", L"inside_pointer", Is<runtime::InvalidPointer>(), L"Invalid pointer operation",
      L"Invalid pointer operation", L"load;unload:live;"},
-    {"access violation", L"access_violation", Is<rtl::EAccessViolation>(), L"Access violation at address ",
-     L" in module 'mySampleLibrary.dll'. Read of address 0000000000000000."},
-    {"division by zero", L"divide_by_zero", Is<rtl::EExternal>(), L"Division by zero at address ",
-     L" in module 'mySampleLibrary.dll'."},
-    {"illegal instruction", L"illegal_instruction", Is<rtl::EExternal>(), L"Illegal instruction at address ",
-     L" in module 'mySampleLibrary.dll'."},
-    {"foreign structured exception", L"raise_seh", Is<rtl::EExternal>(), L"External exception E0000001 at address ",
+    {"access violation", L"access_violation", IsFault(EXCEPTION_ACCESS_VIOLATION),
+     library + L"read or wrote memory it may not touch" + goesOn + L"\n\nDetails: exception C0000005 at address ",
+     L" in mySampleLibrary.dll; read of address 0000000000000000."},
+    {"division by zero", L"divide_by_zero", IsFault(EXCEPTION_INT_DIVIDE_BY_ZERO),
+     library + L"divided by zero" + goesOn + L"\n\nDetails: exception C0000094 at address ",
+     L" in mySampleLibrary.dll."},
+    {"illegal instruction", L"illegal_instruction", IsFault(EXCEPTION_ILLEGAL_INSTRUCTION),
+     library + L"ran an instruction the processor does not know" + goesOn +
+         L"\n\nDetails: exception C000001D at address ",
+     L" in mySampleLibrary.dll."},
+    // Raised through the system's RaiseException: the address lies in a system DLL, the report still
+    // blames the library that was called.
+    {"foreign structured exception", L"raise_seh", IsFault(0xE0000001),
+     library + L"raised a structured exception the program does not know" + goesOn +
+         L"\n\nDetails: exception E0000001 at address ",
      L"."},
-    {"C++ exception", L"cxx_throw", Is<rtl::ELibraryException>(),
-     L"C++ exception in module 'mySampleLibrary.dll': fixture failure",
-     L"C++ exception in module 'mySampleLibrary.dll': fixture failure"},
-    {"C++ exception of no standard type", L"cxx_throw_int", Is<rtl::ELibraryException>(),
-     L"C++ exception in module 'mySampleLibrary.dll'", L"an object that is not a standard exception"},
+    {"C++ exception", L"cxx_throw", Is<runtime::LibraryCxxException>(),
+     library + L"raised the C++ exception \"fixture failure\"" + goesOn, goesOn},
+    {"C++ exception of no standard type", L"cxx_throw_int", Is<runtime::LibraryCxxException>(),
+     library + L"raised a C++ exception that is no standard exception and carries no text" + goesOn, goesOn},
 };
 
 TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
@@ -183,12 +199,12 @@ TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
             GetTextFromLibrary(L"Edit1");
             ADD_FAILURE() << "no exception";
         }
-        catch (const rtl::Exception& e)
+        catch (const runtime::Error& e)
         {
-            EXPECT_TRUE(c.isRightKind(e)) << Narrow(e.Message());
+            EXPECT_TRUE(c.isRightKind(e)) << runtime::ToUtf8(e.Message());
             const std::wstring& message = e.Message();
-            EXPECT_TRUE(message.starts_with(c.messageStart)) << Narrow(message);
-            EXPECT_TRUE(message.ends_with(c.messageEnd)) << Narrow(message);
+            EXPECT_TRUE(message.starts_with(c.messageStart)) << runtime::ToUtf8(message);
+            EXPECT_TRUE(message.ends_with(c.messageEnd)) << runtime::ToUtf8(message);
             EXPECT_FALSE(LibraryIsLoaded()) << "still loaded when the exception arrived";
         }
         EXPECT_EQ(TakeTrace(), c.trace);
@@ -243,7 +259,7 @@ TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
                 {
                     GetTextFromLibrary(L"soak");
                 }
-                catch (const rtl::Exception&)
+                catch (const runtime::Error&)
                 {
                 }
             }
@@ -259,7 +275,8 @@ TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
     callMany(2000);
     EXPECT_TRUE(CurrentHandles() == before) << "handles grew";
     FreeLibrary(sharedRuntime);
-    EXPECT_EQ(rtl::LiveBlockCount(), 0u);
+    EXPECT_EQ(runtime::LiveBlockCount(), 0u);
 }
 
 } // namespace
+} // namespace korvane::tests

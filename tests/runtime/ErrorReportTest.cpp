@@ -3,7 +3,7 @@
 // here, by the absence of a text.
 #include "runtime/ApplicationTitle.h"
 #include "runtime/ErrorMessage.h"
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace korvane::tests
+{
 namespace
 {
 
@@ -25,9 +27,9 @@ struct ReportCase
 TEST(ErrorReport, EveryKindOfExceptionHasATextAndOnlyAbortIsSilent)
 {
     const ReportCase cases[] = {
-        {"our own", [] { throw rtl::Exception(L"Zażółć"); }, L"Zażółć", false},
-        {"invalid pointer", [] { throw rtl::EInvalidPointer(); }, L"Invalid pointer operation", false},
-        {"abort", [] { throw rtl::EAbort(); }, L"Operation aborted", true},
+        {"our own", [] { throw runtime::Error(L"Zażółć"); }, L"Zażółć", false},
+        {"invalid pointer", [] { throw runtime::InvalidPointer(); }, L"Invalid pointer operation", false},
+        {"abort", [] { throw runtime::SilentAbort(); }, L"Operation aborted", true},
         {"out of memory", [] { throw std::bad_alloc(); }, L"Out of memory", false},
         {"standard, UTF-8 text", [] { throw std::runtime_error("gęś"); }, L"gęś", false},
         {"anything else", [] { throw 42; }, L"An unknown exception occurred.", false},
@@ -41,8 +43,8 @@ TEST(ErrorReport, EveryKindOfExceptionHasATextAndOnlyAbortIsSilent)
         }
         catch (...)
         {
-            EXPECT_EQ(rtl::MessageOf(std::current_exception()), c.message);
-            EXPECT_EQ(rtl::IsSilent(std::current_exception()), c.silent);
+            EXPECT_EQ(runtime::MessageOf(std::current_exception()), c.message);
+            EXPECT_EQ(runtime::IsSilent(std::current_exception()), c.silent);
         }
     }
 }
@@ -58,7 +60,8 @@ TEST(ErrorReport, TitleIsTheFileNameUpToItsFirstFullStopWithTheFirstLetterKept)
         {L"C:\\noextension", L"noextension"},
     };
     for (const auto& [path, title] : cases)
-        EXPECT_EQ(rtl::ApplicationTitleFor(path), title);
+        EXPECT_EQ(runtime::ApplicationTitleFor(path), title);
 }
 
 } // namespace
+} // namespace korvane::tests
