@@ -34,8 +34,8 @@ int WindowDpi(HWND window)
 
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi)
 {
-    static const auto adjustForDpi =
-        runtime::SystemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(L"user32.dll", "AdjustWindowRectExForDpi");
+    static const auto adjustForDpi = runtime::SystemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(
+        L"user32.dll", "AdjustWindowRectExForDpi");
     RECT rect{0, 0, Scale(clientWidth, dpi), Scale(clientHeight, dpi)};
     if (adjustForDpi != nullptr)
         adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi));

@@ -88,7 +88,6 @@ void TApplication::ShowException(const std::wstring& message)
     MessageBoxW(owner, message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
-
 namespace
 {
 

@@ -100,8 +100,7 @@ class BlockHeap
 };
 
 // Holds a T that is never destroyed.
-template <typename T> union NeverDestroyed
-{
+template <typename T> union NeverDestroyed {
     NeverDestroyed() : value() {}
     ~NeverDestroyed() {}
     T value;
