@@ -10,6 +10,8 @@ namespace korvane::runtime
 
 struct FloatingPointState
 {
+    static constexpr std::uint32_t MxcsrStatusFlags = 0x3F;
+
     std::uint32_t mxcsr = 0;
     std::uint16_t x87Control = 0;
 
@@ -29,6 +31,10 @@ struct FloatingPointState
         __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(x87Control));
         __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
     }
+
+    // The same settings without MXCSR's sticky status flags (the exceptions raised so far), which
+    // every float operation may set: what is left says how the processor computes.
+    FloatingPointState Controls() const noexcept { return {mxcsr & ~MxcsrStatusFlags, x87Control}; }
 
     friend bool operator==(const FloatingPointState&, const FloatingPointState&) = default;
 };

@@ -2,11 +2,14 @@
 // library per behaviour, each copied in as "mySampleLibrary.dll" beside this executable.
 #include "libcall/LibraryText.h"
 #include "runtime/Errors.h"
+#include "runtime/FloatingPointState.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -114,6 +117,9 @@ const AnswerCase answerCases[] = {
     {"input arrives NUL-terminated", Fixture(L"report_pointer"), L"Edit1", L"5 units", L"load;unload:released;"},
     {"answer without a NUL in its block", Fixture(L"no_nul"), L"Edit1", L"abc", L"load;unload:released;"},
     {"exception handled inside the library", Fixture(L"cxx_handled"), L"x", L"handled: x", L"load;unload:released;"},
+    // SEM_FAILCRITICALERRORS (1) while the loader runs the library's DllMain: no system error box.
+    {"the system's error boxes are off during the load", Fixture(L"error_mode"), L"Edit1", L"Edit1",
+     L"load;errormode:1;unload:released;"},
     {"the sample reverses", KORVANE_SAMPLE_DLL, L"Edit1", L"1tidE", L""},
     {"the sample keeps pairs whole", KORVANE_SAMPLE_DLL, L"a\U0001F600b\xD800",
      L"\xD800"
@@ -186,6 +192,15 @@ const FailureCase failureCases[] = {
      library + L"raised the C++ exception \"fixture failure\"" + goesOn, goesOn},
     {"C++ exception of no standard type", L"cxx_throw_int", Is<runtime::LibraryCxxException>(),
      library + L"raised a C++ exception that is no standard exception and carries no text" + goesOn, goesOn},
+    {"C++ exception whose what() gives null", L"cxx_what_null", Is<runtime::LibraryCxxException>(),
+     library + L"raised a C++ exception without a text" + goesOn, goesOn},
+    // Reading the text and destroying the object run the library's code: under the guard too.
+    {"C++ exception whose what() faults", L"cxx_what_faults", IsFault(EXCEPTION_ACCESS_VIOLATION),
+     library + L"read or wrote memory it may not touch" + goesOn,
+     L" in mySampleLibrary.dll; read of address 0000000000000000."},
+    {"C++ exception whose destructor faults", L"cxx_destructor_faults", IsFault(EXCEPTION_ACCESS_VIOLATION),
+     library + L"read or wrote memory it may not touch" + goesOn,
+     L" in mySampleLibrary.dll; write to address 0000000000000000."},
 };
 
 TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
@@ -209,6 +224,77 @@ TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
         }
         EXPECT_EQ(TakeTrace(), c.trace);
     }
+}
+
+std::string Hex(const runtime::FloatingPointState& state)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "MXCSR %08X, x87 control %04X", state.mxcsr, state.x87Control);
+    return text;
+}
+
+// A library may unmask every floating-point exception, in GetMyText or its DllMain, and return or
+// fault; the program's settings are its own again afterwards, so its next division by zero gives
+// infinity instead of ending the process.
+TEST_F(LibraryText, FloatingPointSettingsAreTheProgramsAfterEveryCall)
+{
+    const runtime::FloatingPointState before = runtime::FloatingPointState::Current().Controls();
+    for (const wchar_t* fixture : {L"fp_change_return", L"fp_change_fault", L"fp_change_attach"})
+    {
+        SCOPED_TRACE(runtime::ToUtf8(fixture));
+        InstallLibrary(Fixture(fixture));
+        try
+        {
+            EXPECT_EQ(GetTextFromLibrary(L"Edit1"), L"Edit1");
+        }
+        catch (const runtime::LibraryFault& fault)
+        {
+            EXPECT_EQ(fault.Record().code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+        }
+        EXPECT_EQ(Hex(runtime::FloatingPointState::Current().Controls()), Hex(before));
+        volatile double zero = 0.0;
+        const double quotient = 1.0 / zero;
+        EXPECT_TRUE(std::isinf(quotient));
+        TakeTrace();
+    }
+}
+
+TEST_F(LibraryText, ErrorModeIsTheProgramsAgainAfterTheLoad)
+{
+    const UINT before = GetThreadErrorMode();
+    InstallLibrary(Fixture(L"error_mode"));
+    GetTextFromLibrary(L"x");
+    InstallLibrary(Fixture(L"not_a_library"));
+    EXPECT_EQ(GetTextFromLibrary(L"x"), LibraryNotFoundText);
+    EXPECT_EQ(GetThreadErrorMode(), before);
+    TakeTrace();
+}
+
+bool RunningUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The stack's guard page is put back after each overflow, so the second is caught like the first.
+TEST_F(LibraryText, StackOverflowIsReportedEveryTime)
+{
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine ends the process on a stack overflow before any handler runs; this runs on Windows.";
+    InstallLibrary(Fixture(L"stack_overflow"));
+    for (int round = 0; round < 2; ++round)
+    {
+        try
+        {
+            GetTextFromLibrary(L"deep");
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const runtime::LibraryFault& fault)
+        {
+            EXPECT_EQ(fault.Record().code, static_cast<std::uint32_t>(EXCEPTION_STACK_OVERFLOW));
+            EXPECT_EQ(fault.Record().library, L"mySampleLibrary.dll");
+        }
+    }
+    TakeTrace();
 }
 
 TEST_F(LibraryText, EveryCallLoadsAndUnloadsAfresh)
@@ -248,7 +334,8 @@ Handles CurrentHandles()
 // Ten thousand calls, faulting ones among them, leave no block and no handle behind.
 TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
 {
-    const wchar_t* const rounds[] = {L"echo", L"access_violation", L"cxx_throw", L"foreign_pointer", L"divide_by_zero"};
+    const wchar_t* const rounds[] = {L"echo",           L"access_violation", L"cxx_throw",       L"foreign_pointer",
+                                     L"divide_by_zero", L"fp_change_return", L"fp_change_fault", L"cxx_what_faults"};
     auto callMany = [&](int perFixture) {
         for (const wchar_t* fixture : rounds)
         {
@@ -272,7 +359,7 @@ TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
     ASSERT_NE(sharedRuntime, nullptr);
     callMany(20); // warm up: first loads, lazily created state of Wine and the run time
     const Handles before = CurrentHandles();
-    callMany(2000);
+    callMany(1250);
     EXPECT_TRUE(CurrentHandles() == before) << "handles grew";
     FreeLibrary(sharedRuntime);
     EXPECT_EQ(runtime::LiveBlockCount(), 0u);

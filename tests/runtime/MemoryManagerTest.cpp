@@ -1,12 +1,15 @@
 // The memory manager, directly and through the exports that libraries use.
 #include "runtime/Errors.h"
+#include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
 
 #include <korvane_plugin.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +100,77 @@ TEST(MemoryManager, ServesLibrariesOnAnyThread)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(runtime::LiveBlockCount(), before);
+}
+
+// Taking an answer's block over is one step: once detached, no other path can release it, and it is
+// given back to the heap exactly once.
+TEST(MemoryManager, DetachedBlockIsNoLongerLive)
+{
+    const std::size_t before = runtime::LiveBlockCount();
+    void* const block = runtime::Allocate(32);
+    EXPECT_EQ(runtime::DetachBlock(block), 32u);
+    EXPECT_FALSE(runtime::DetachBlock(block).has_value());
+    EXPECT_FALSE(runtime::LiveBlockSize(block).has_value());
+    EXPECT_NE(KorvaneHostFree()(block), 0);
+    EXPECT_EQ(runtime::LiveBlockCount(), before);
+    runtime::ReleaseDetached(block);
+}
+
+// Many threads race to take the same blocks over: each block goes to exactly one of them.
+TEST(MemoryManager, OneTakerPerBlock)
+{
+    constexpr int blocks = 2000;
+    std::vector<void*> live;
+    for (int i = 0; i < blocks; ++i)
+        live.push_back(runtime::Allocate(8));
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (void* block : live)
+                if (runtime::DetachBlock(block))
+                    ++taken;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(taken.load(), blocks);
+    for (void* block : live)
+        runtime::ReleaseDetached(block);
+}
+
+std::string ReportText(const std::wstring& path)
+{
+    const runtime::KernelHandleOwner file(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
+        return "no report";
+    char text[64] = "";
+    DWORD read = 0;
+    ::ReadFile(file.Get(), text, sizeof text - 1, &read, nullptr);
+    return std::string(text, read);
+}
+
+// A library still loaded when the process ends releases its block from DLL_PROCESS_DETACH, which
+// comes after the host's static objects are destroyed: the memory manager is still there for it.
+TEST(MemoryManager, OutlivesLibrariesReleasingAtProcessExit)
+{
+    const std::wstring report = L"late-release-report.txt";
+    DeleteFileW(report.c_str());
+    SetEnvironmentVariableW(L"KORVANE_LATE_RELEASE_REPORT", report.c_str());
+    std::wstring commandLine = L"LateReleaseHost.exe " KORVANE_LATE_RELEASE_FIXTURE;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    const runtime::KernelHandleOwner process(started.hProcess);
+    const runtime::KernelHandleOwner thread(started.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    SetEnvironmentVariableW(L"KORVANE_LATE_RELEASE_REPORT", nullptr);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(ReportText(report), "released");
 }
 
 // The kit's helper, run inside a host, builds exactly the counted layout the program expects.
