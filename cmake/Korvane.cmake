@@ -1,6 +1,15 @@
 # Helpers shared by the project's CMake files.
 
 set(KORVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+
+# How the tests' scripts start a Windows program: through Wine in a cross build, as it is on Windows.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(KORVANE_UNDER_WINE ON)
+    set(KORVANE_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR})
+else()
+    set(KORVANE_UNDER_WINE OFF)
+    set(KORVANE_RUNNER ${PROJECT_SOURCE_DIR}/cmake/native-run.sh)
+endif()
 find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
 # A library that Korvane loads at run time (the sample, the test fixtures): a bare DLL name, no
@@ -11,7 +20,8 @@ function(korvane_plugin target)
     target_link_options(${target} PRIVATE -static-libgcc)
 endfunction()
 
-# A test run under Wine in the build folder's own prefix, which the "wine" fixture prepares.
+# A test; in a cross build it runs under Wine in the build folder's own prefix, which the "wine"
+# fixture prepares.
 #   korvane_add_test(NAME name COMMAND target args... [WORKING_DIRECTORY dir] [DISPLAY] [LABELS ...])
 function(korvane_add_test)
     cmake_parse_arguments(T "DISPLAY;SERIAL" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LABELS" ${ARGN})
@@ -19,10 +29,12 @@ function(korvane_add_test)
         set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
     add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_NAME} PROPERTIES
-        ENVIRONMENT "WINEPREFIX=${KORVANE_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-        FIXTURES_REQUIRED wine
-        LABELS "${T_LABELS}")
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    if(KORVANE_UNDER_WINE)
+        set_tests_properties(${T_NAME} PROPERTIES
+            ENVIRONMENT "WINEPREFIX=${KORVANE_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+            FIXTURES_REQUIRED wine)
+    endif()
     if(T_DISPLAY)
         # One window test at a time: they share the display, its focus and the prefix's registry.
         set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK display)
