@@ -1,17 +1,17 @@
 // The form and its controls as the user sees them, at 96 dpi and scaled at other dpis.
-#include "Checks.h"
-#include "DpiSetting.h"
-#include "RemoteWindow.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/Checks.h"
+#include "tests/window/DpiSetting.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
 #include <optional>
 #include <vector>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -33,9 +33,9 @@ constexpr RECT Place(int left, int top, int width, int height)
 }
 
 const ControlLayout controls[] = {
-    {"Edit1", Edit1Id, L"Edit", Place(8, 24, 345, 23), L"Edit1"},
-    {"Edit2", Edit2Id, L"Edit", Place(8, 53, 345, 23), L"Edit2"},
-    {"Button1", Button1Id, L"Button", Place(8, 82, 75, 25), L"Button1"},
+    {"Edit1", ui::Edit1Id, L"Edit", Place(8, 24, 345, 23), L"Edit1"},
+    {"Edit2", ui::Edit2Id, L"Edit", Place(8, 53, 345, 23), L"Edit2"},
+    {"Button1", ui::Button1Id, L"Button", Place(8, 82, 75, 25), L"Button1"},
 };
 
 // Each value scaled on its own, as the contract says: MulDiv rounds halves away from zero.
@@ -122,7 +122,7 @@ void CheckControl(Report& report, HWND form, const ControlLayout& layout, int dp
     if (!report.True(name + " exists with control id " + std::to_string(layout.id), control != nullptr))
         return;
     report.Check(name + "'s window class (any case)", SameTextIgnoringCase(ClassOf(control), layout.className),
-                 Narrow(layout.className), Narrow(ClassOf(control)));
+                 ToUtf8(layout.className), ToUtf8(ClassOf(control)));
     report.Equal(name + "'s initial text", layout.text, TextOf(control));
     const RECT expected = Scaled(layout.at96, dpi);
     const RECT found = RectInParent(control);
@@ -154,7 +154,7 @@ std::string NameOf(HWND control, const Session& session)
         return "Edit2";
     if (control == session.Button1())
         return "Button1";
-    return control == nullptr ? "nothing" : "another window (" + Narrow(ClassOf(control)) + ")";
+    return control == nullptr ? "nothing" : "another window (" + ToUtf8(ClassOf(control)) + ")";
 }
 
 void CheckOrder(Report& report, const Session& session)
@@ -204,12 +204,11 @@ void CheckLayout(Report& report, const DriverPaths& paths, int dpi)
 {
     RunCase(report, "layout at " + std::to_string(dpi) + " dpi", [&] {
         const CaseFolder folder(paths, L"layout-" + std::to_wstring(dpi));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"sample");
+        // Declared before the session: the program starts with the dpi set, and ends before it is put back.
         std::optional<DpiSetting> setting;
         if (dpi != 96)
             setting.emplace(dpi);
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"sample");
 
         CheckForm(report, session.Form(), dpi);
         for (const ControlLayout& layout : controls)
@@ -219,8 +218,8 @@ void CheckLayout(Report& report, const DriverPaths& paths, int dpi)
         CheckBackground(report, session.Form());
         CheckOrder(report, session);
         CheckTabKey(report, session);
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
-} // namespace wd
+} // namespace korvane::tests::window
