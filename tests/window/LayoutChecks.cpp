@@ -6,6 +6,8 @@
 #include "tests/window/Text.h"
 #include "tests/window/WindowSearch.h"
 
+#include "runtime/HandleOwner.h"
+
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace korvane::tests::window
 
 namespace
 {
+
+// The screen's device context, which GetDC(nullptr) gives and ReleaseDC(nullptr, ...) takes back.
+void ReleaseScreenDeviceContext(HDC screen) noexcept
+{
+    ReleaseDC(nullptr, screen);
+}
+using ScreenDeviceContextOwner = runtime::HandleOwner<runtime::NullableHandleTraits<HDC, &ReleaseScreenDeviceContext>>;
 
 struct ControlLayout
 {
@@ -83,9 +92,8 @@ void CheckBackground(Report& report, HWND form)
     GetClientRect(form, &client);
     POINT point{client.right - client.right / 8, client.bottom - client.bottom / 8};
     ClientToScreen(form, &point);
-    const HDC screen = GetDC(nullptr);
-    const COLORREF found = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
+    const ScreenDeviceContextOwner screen(GetDC(nullptr));
+    const COLORREF found = GetPixel(screen.Get(), point.x, point.y);
     const COLORREF expected = GetSysColor(COLOR_BTNFACE);
     report.Check("form's background is the button face colour (COLOR_BTNFACE)", found == expected, Hex(expected),
                  Hex(found));
@@ -96,16 +104,15 @@ void CheckBackground(Report& report, HWND form)
 // contract's font. Wine's system font and DEFAULT_GUI_FONT measure otherwise.
 void CheckFont(Report& report, const char* name, HWND edit, int dpi)
 {
-    const HFONT font =
-        CreateFontW(-MulDiv(12, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
-    const HDC screen = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(screen, font);
+    // The font is deleted last, after it has been selected out and the screen given back.
+    const runtime::FontOwner font(CreateFontW(-MulDiv(12, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                              DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+    const ScreenDeviceContextOwner screen(GetDC(nullptr));
+    const HGDIOBJ old = SelectObject(screen.Get(), font.Get());
     SIZE expected{};
-    GetTextExtentPoint32W(screen, L"Edit", 4, &expected);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(font);
+    GetTextExtentPoint32W(screen.Get(), L"Edit", 4, &expected);
+    SelectObject(screen.Get(), old);
 
     const auto first = static_cast<DWORD>(Send(edit, EM_POSFROMCHAR, 0));
     const auto fifth = static_cast<DWORD>(Send(edit, EM_POSFROMCHAR, 4));
