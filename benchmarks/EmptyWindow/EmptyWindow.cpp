@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace korvane::benchmarks
+{
 namespace
 {
 
@@ -20,9 +22,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 } // namespace
+} // namespace korvane::benchmarks
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
+    using namespace korvane::benchmarks;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;

@@ -1,15 +1,15 @@
-#include "CallBench.h"
+#include "benchmarks/KorvaneBench/CallBench.h"
 
-#include "Floor.h"
-#include "LibraryFolder.h"
-#include "Measure.h"
+#include "benchmarks/KorvaneBench/Floor.h"
+#include "benchmarks/KorvaneBench/LibraryFolder.h"
+#include "benchmarks/KorvaneBench/Measure.h"
 
 #include "libcall/LibraryText.h"
 
 #include <algorithm>
 #include <cwchar>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -51,7 +51,7 @@ double TimeProgram(const std::wstring& text, const std::wstring& expected)
 {
     std::wstring input = text;
     const double start = Now();
-    const std::wstring answer = GetTextFromLibrary(std::move(input));
+    const std::wstring answer = libcall::GetTextFromLibrary(std::move(input));
     const double seconds = Now() - start;
     if (answer != expected)
         throw BenchError("GetTextFromLibrary answered something else than expected");
@@ -105,4 +105,4 @@ std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const s
     return timings;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct CallTiming
@@ -34,4 +34,4 @@ std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const s
 // A text of `bytes` bytes of UTF-16 letters.
 std::wstring MakeText(std::size_t bytes);
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,7 +1,9 @@
-#include "Floor.h"
+#include "benchmarks/KorvaneBench/Floor.h"
 
-#include "Measure.h"
+#include "benchmarks/KorvaneBench/Measure.h"
 
+#include "libcall/LibraryContract.h"
+#include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
 
 #include <cstdint>
@@ -9,30 +11,25 @@
 
 #include <korvane_plugin.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
 
-constexpr wchar_t LibraryName[] = L"mySampleLibrary.dll";
-
 template <typename Use> void CallLoaded(const wchar_t* input, Use use)
 {
-    const HMODULE library = LoadLibraryW(LibraryName);
-    if (library == nullptr)
+    // Declared first, so that the library is unloaded after its answer's block has been released.
+    const runtime::ModuleOwner library(LoadLibraryW(libcall::LibraryFileName));
+    if (!library)
         throw BenchError("the floor found no mySampleLibrary.dll");
     const auto getMyText =
-        reinterpret_cast<KorvaneGetMyTextFunction>(reinterpret_cast<void*>(GetProcAddress(library, "GetMyText")));
+        reinterpret_cast<KorvaneGetMyTextFunction>(reinterpret_cast<void*>(GetProcAddress(library.Get(), "GetMyText")));
     wchar_t* const answer = getMyText != nullptr ? getMyText(input) : nullptr;
-    if (answer != nullptr)
-    {
-        unsigned char* const block = reinterpret_cast<unsigned char*>(answer) - KORVANE_ANSWER_HEADER_SIZE;
-        use(answer, block);
-        rtl::TryFreeMem(block);
-    }
-    FreeLibrary(library);
     if (answer == nullptr)
         throw BenchError("the floor's call gave no answer");
+    unsigned char* const block = reinterpret_cast<unsigned char*>(answer) - KORVANE_ANSWER_HEADER_SIZE;
+    use(answer, block);
+    runtime::TryRelease(block);
 }
 
 } // namespace
@@ -49,13 +46,10 @@ FloorAnswer FloorCallWithCopy(const wchar_t* input)
         std::uint32_t size = 0;
         std::memcpy(&size, block, sizeof size);
         copy.length = (size - KORVANE_ANSWER_HEADER_SIZE) / sizeof(wchar_t) - 1;
-        const std::size_t bytes = copy.length * sizeof(wchar_t);
-        copy.units.reset(static_cast<wchar_t*>(std::malloc(bytes == 0 ? 1 : bytes)));
-        if (copy.units == nullptr)
-            throw BenchError("out of memory in the floor");
-        std::memcpy(copy.units.get(), answer, bytes);
+        copy.units = std::make_unique_for_overwrite<wchar_t[]>(copy.length == 0 ? 1 : copy.length);
+        std::memcpy(copy.units.get(), answer, copy.length * sizeof(wchar_t));
     });
     return copy;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 // While it lives, a bare "mySampleLibrary.dll" is looked for in `folder` right after this executable's
@@ -18,4 +18,4 @@ class LibraryFolder
     LibraryFolder& operator=(const LibraryFolder&) = delete;
 };
 
-} // namespace bench
+} // namespace korvane::benchmarks

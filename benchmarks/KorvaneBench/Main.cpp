@@ -1,13 +1,13 @@
 // KorvaneBench: Korvane's speed, memory and stability, each against a floor measured in the same run.
 // Prints Markdown tables; see docs/performance.md for what each floor is and why.
 
-#include "CallBench.h"
-#include "MemoryBench.h"
-#include "Options.h"
-#include "Processes.h"
-#include "Report.h"
-#include "SoakBench.h"
-#include "StartupBench.h"
+#include "benchmarks/KorvaneBench/CallBench.h"
+#include "benchmarks/KorvaneBench/MemoryBench.h"
+#include "benchmarks/KorvaneBench/Options.h"
+#include "benchmarks/KorvaneBench/Processes.h"
+#include "benchmarks/KorvaneBench/Report.h"
+#include "benchmarks/KorvaneBench/SoakBench.h"
+#include "benchmarks/KorvaneBench/StartupBench.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,7 +16,7 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    using namespace bench;
+    using namespace korvane::benchmarks;
     try
     {
         std::vector<std::wstring> arguments(argv + 1, argv + argc);

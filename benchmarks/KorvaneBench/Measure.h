@@ -1,6 +1,9 @@
 #pragma once
 // Clock and statistics shared by the benchmarks.
 
+#include "runtime/SystemError.h"
+#include "runtime/TextEncoding.h"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -8,7 +11,7 @@
 
 #include <windows.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 // Seconds from an arbitrary start, from the performance counter.
@@ -42,4 +45,11 @@ class BenchError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-} // namespace bench
+// A Win32 call that a benchmark needs failed: `what`, then the system's text for GetLastError().
+// `what` is put together from texts only, so that no other call can change the error first.
+inline BenchError FailedCall(const std::wstring& what)
+{
+    return BenchError(runtime::ToUtf8(runtime::FailedCallText(what)));
+}
+
+} // namespace korvane::benchmarks

@@ -1,12 +1,12 @@
-#include "MemoryBench.h"
+#include "benchmarks/KorvaneBench/MemoryBench.h"
 
-#include "CallBench.h"
-#include "Floor.h"
-#include "LibraryFolder.h"
-#include "Measure.h"
-#include "Options.h"
-#include "ProcessFigures.h"
-#include "Processes.h"
+#include "benchmarks/KorvaneBench/CallBench.h"
+#include "benchmarks/KorvaneBench/Floor.h"
+#include "benchmarks/KorvaneBench/LibraryFolder.h"
+#include "benchmarks/KorvaneBench/Measure.h"
+#include "benchmarks/KorvaneBench/Options.h"
+#include "benchmarks/KorvaneBench/ProcessFigures.h"
+#include "benchmarks/KorvaneBench/Processes.h"
 
 #include "libcall/LibraryText.h"
 
@@ -14,7 +14,7 @@
 
 #include <korvane_plugin.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -30,7 +30,7 @@ void Call(bool program, std::wstring input)
 {
     const std::size_t length = input.size();
     const std::size_t answerLength =
-        program ? GetTextFromLibrary(std::move(input)).size() : FloorCallWithCopy(input.c_str()).length;
+        program ? libcall::GetTextFromLibrary(std::move(input)).size() : FloorCallWithCopy(input.c_str()).length;
     if (answerLength != length)
         throw BenchError("the echo library's answer has the wrong length");
 }
@@ -107,4 +107,4 @@ int RunMemoryChild(const std::vector<std::wstring>& arguments)
     return results ? 0 : 1;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct MemoryPeak
@@ -25,4 +25,4 @@ MemoryPeak MeasureMemory(const std::wstring& echoFolder, std::size_t bytes, int 
 // exit code.
 int RunMemoryChild(const std::vector<std::wstring>& arguments);
 
-} // namespace bench
+} // namespace korvane::benchmarks

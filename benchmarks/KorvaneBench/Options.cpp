@@ -1,13 +1,15 @@
-#include "Options.h"
+#include "benchmarks/KorvaneBench/Options.h"
 
-#include "Measure.h"
-#include "Processes.h"
+#include "benchmarks/KorvaneBench/Measure.h"
+#include "benchmarks/KorvaneBench/Processes.h"
+
+#include "runtime/TextEncoding.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -22,7 +24,7 @@ int ParseCount(const std::wstring& text, long least = 1)
     wchar_t* end = nullptr;
     const long value = std::wcstol(text.c_str(), &end, 10);
     if (text.empty() || *end != L'\0' || value < least || value > 100000000)
-        throw BenchError(std::string("not a count: ") + Narrow(text) + "\n" + Usage);
+        throw BenchError(std::string("not a count: ") + runtime::ToUtf8(text) + "\n" + Usage);
     return static_cast<int>(value);
 }
 
@@ -39,7 +41,7 @@ std::size_t ParseSize(const std::wstring& text)
         shift = 20, ++end;
     // Even: a text is whole UTF-16 code units.
     if (text.empty() || *end != L'\0' || value == 0 || value > (1ull << 30) || ((value << shift) % 2) != 0)
-        throw BenchError("not an even size in bytes (like 64K or 16M): " + Narrow(text));
+        throw BenchError("not an even size in bytes (like 64K or 16M): " + runtime::ToUtf8(text));
     return static_cast<std::size_t>(value << shift);
 }
 
@@ -51,7 +53,7 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
     {
         const std::wstring& name = arguments[i];
         if (i + 1 >= arguments.size())
-            throw BenchError("missing value after " + Narrow(name) + "\n" + Usage);
+            throw BenchError("missing value after " + runtime::ToUtf8(name) + "\n" + Usage);
         const std::wstring& value = arguments[++i];
         if (name == L"--sizes")
         {
@@ -89,9 +91,9 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
         else if (name == L"--plot-data")
             options.plotData = value;
         else
-            throw BenchError("unknown option " + Narrow(name) + "\n" + Usage);
+            throw BenchError("unknown option " + runtime::ToUtf8(name) + "\n" + Usage);
     }
     return options;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CallBench.h"
+#include "benchmarks/KorvaneBench/CallBench.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct Options
@@ -29,4 +29,4 @@ Options ParseOptions(const std::vector<std::wstring>& arguments);
 // "64K", "16M", "1024": a byte count.
 std::size_t ParseSize(const std::wstring& text);
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,12 +1,14 @@
-#include "ProcessFigures.h"
+#include "benchmarks/KorvaneBench/ProcessFigures.h"
 
-#include "Measure.h"
+#include "benchmarks/KorvaneBench/Measure.h"
+
+#include "runtime/SystemFunction.h"
 
 #include <psapi.h>
 
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -43,7 +45,7 @@ MemoryFigures ReadMemory(HANDLE process)
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     if (!GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
-        throw BenchError("GetProcessMemoryInfo failed (error " + std::to_string(GetLastError()) + ")");
+        throw FailedCall(L"GetProcessMemoryInfo failed");
     MemoryFigures figures;
     figures.workingSet = counters.WorkingSetSize;
     figures.peakWorkingSet = counters.PeakWorkingSetSize;
@@ -54,8 +56,7 @@ MemoryFigures ReadMemory(HANDLE process)
 
 std::size_t CountHandles(DWORD processId)
 {
-    static const auto query = reinterpret_cast<QuerySystemInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    static const auto query = runtime::SystemFunction<QuerySystemInformation>(L"ntdll.dll", "NtQuerySystemInformation");
     if (query == nullptr)
         throw BenchError("ntdll has no NtQuerySystemInformation");
     // ULONG_PTR elements keep the table aligned for its pointer-sized fields.
@@ -82,4 +83,4 @@ std::size_t CountHandles(DWORD processId)
     return count;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct MemoryFigures
@@ -26,4 +26,4 @@ MemoryFigures ReadMemory(HANDLE process);
 // every process under Wine 8, the table is right on both.
 std::size_t CountHandles(DWORD processId);
 
-} // namespace bench
+} // namespace korvane::benchmarks

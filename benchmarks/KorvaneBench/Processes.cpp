@@ -1,8 +1,10 @@
-#include "Processes.h"
+#include "benchmarks/KorvaneBench/Processes.h"
 
-#include "Measure.h"
+#include "benchmarks/KorvaneBench/Measure.h"
 
-namespace bench
+#include "runtime/TextEncoding.h"
+
+namespace korvane::benchmarks
 {
 
 std::wstring ExeFolder()
@@ -20,15 +22,6 @@ std::wstring ExeFolder()
     }
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
-
 StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
 {
     STARTUPINFOW startup{};
@@ -39,10 +32,10 @@ StartedProcess StartProcess(const std::wstring& exe, const std::wstring& argumen
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-        throw BenchError("cannot start " + Narrow(exe) + " (error " + std::to_string(GetLastError()) + ")");
+        throw FailedCall(L"cannot start " + exe);
     StartedProcess started;
-    started.process = UniqueHandle(info.hProcess);
-    started.thread = UniqueHandle(info.hThread);
+    started.process = runtime::KernelHandleOwner(info.hProcess);
+    started.thread = runtime::KernelHandleOwner(info.hThread);
     started.id = info.dwProcessId;
     return started;
 }
@@ -82,9 +75,9 @@ HWND WaitForVisibleWindow(const StartedProcess& started, const std::wstring& cap
             return window;
         // Doubles as the polling pause: returns at once if the process has ended.
         if (WaitForSingleObject(started.process.Get(), 1) == WAIT_OBJECT_0)
-            throw BenchError("the process ended without showing its window \"" + Narrow(caption) + "\"");
+            throw BenchError("the process ended without showing its window \"" + runtime::ToUtf8(caption) + "\"");
         if (Now() > deadline)
-            throw BenchError("no window \"" + Narrow(caption) + "\" appeared");
+            throw BenchError("no window \"" + runtime::ToUtf8(caption) + "\" appeared");
     }
 }
 
@@ -107,4 +100,4 @@ void CloseAndWait(const StartedProcess& started, HWND window)
     WaitForExit(started, 10000);
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,27 +1,22 @@
 #pragma once
 // Starting, finding and ending the programs that the benchmarks measure.
 
-#include "runtime/UniqueHandle.h"
+#include "runtime/HandleOwner.h"
 
 #include <string>
 
 #include <windows.h>
 
-namespace bench
+namespace korvane::benchmarks
 {
-
-using rtl::UniqueHandle;
 
 // This executable's folder, ending in a backslash.
 std::wstring ExeFolder();
 
-// UTF-16 to UTF-8, for messages.
-std::string Narrow(const std::wstring& text);
-
 struct StartedProcess
 {
-    UniqueHandle process;
-    UniqueHandle thread;
+    runtime::KernelHandleOwner process;
+    runtime::KernelHandleOwner thread;
     DWORD id = 0;
 };
 
@@ -42,4 +37,4 @@ void CloseAndWait(const StartedProcess& started, HWND window);
 // Waits for a process of ours to end and returns its exit code; ends it by force after the timeout.
 DWORD WaitForExit(const StartedProcess& started, DWORD timeoutMilliseconds);
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,12 +1,12 @@
-#include "Report.h"
+#include "benchmarks/KorvaneBench/Report.h"
 
-#include "Measure.h"
+#include "benchmarks/KorvaneBench/Measure.h"
 
 #include <cstdio>
 #include <fstream>
 #include <tuple>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -147,4 +147,4 @@ void WritePlotData(const std::wstring& file, const std::vector<CallTiming>& timi
         throw BenchError("cannot write the plot data");
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

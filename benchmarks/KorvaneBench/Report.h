@@ -2,15 +2,15 @@
 // The benchmark's tables, printed as Markdown so that a run's output can go into the documentation
 // as it is.
 
-#include "CallBench.h"
-#include "MemoryBench.h"
-#include "SoakBench.h"
-#include "StartupBench.h"
+#include "benchmarks/KorvaneBench/CallBench.h"
+#include "benchmarks/KorvaneBench/MemoryBench.h"
+#include "benchmarks/KorvaneBench/SoakBench.h"
+#include "benchmarks/KorvaneBench/StartupBench.h"
 
 #include <string>
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 void PrintShortCall(const CallTiming& timing);
@@ -26,4 +26,4 @@ void WritePlotData(const std::wstring& file, const std::vector<CallTiming>& timi
 // "1 KiB", "64 MiB".
 std::string SizeText(std::size_t bytes);
 
-} // namespace bench
+} // namespace korvane::benchmarks

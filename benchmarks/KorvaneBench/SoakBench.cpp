@@ -1,19 +1,19 @@
-#include "SoakBench.h"
+#include "benchmarks/KorvaneBench/SoakBench.h"
 
-#include "Measure.h"
-#include "ProcessFigures.h"
-#include "Processes.h"
+#include "benchmarks/KorvaneBench/Measure.h"
+#include "benchmarks/KorvaneBench/ProcessFigures.h"
+#include "benchmarks/KorvaneBench/Processes.h"
+
+#include "runtime/HandleOwner.h"
+#include "runtime/TextEncoding.h"
+#include "ui/frmMainControls.h"
 
 #include <algorithm>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
-
-// Control ids of the main window's controls.
-constexpr int Edit2Id = 1002;
-constexpr int Button1Id = 1003;
 
 HWND Control(HWND form, int id, const wchar_t* expectedClass)
 {
@@ -21,7 +21,7 @@ HWND Control(HWND form, int id, const wchar_t* expectedClass)
     wchar_t className[32] = L"";
     GetClassNameW(control, className, static_cast<int>(std::size(className)));
     if (control == nullptr || lstrcmpiW(className, expectedClass) != 0)
-        throw BenchError("the main window has no " + Narrow(expectedClass) + " with id " + std::to_string(id));
+        throw BenchError("the main window has no " + runtime::ToUtf8(expectedClass) + " with id " + std::to_string(id));
     return control;
 }
 
@@ -56,11 +56,12 @@ SoakResult Soak(const std::wstring& binFolder, int presses)
     const StartedProcess korvane = StartProcess(binFolder + L"Korvane.exe", L"", binFolder);
     const HWND form = WaitForVisibleWindow(korvane, L"Form1", 60);
     WaitForInputIdle(korvane.process.Get(), 30000);
-    const HWND edit2 = Control(form, Edit2Id, L"Edit");
-    const HWND button = Control(form, Button1Id, L"Button");
-    const UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, korvane.id));
-    if (process.Get() == nullptr)
-        throw BenchError("cannot open Korvane's process for reading");
+    const HWND edit2 = Control(form, ui::Edit2Id, L"Edit");
+    const HWND button = Control(form, ui::Button1Id, L"Button");
+    const runtime::KernelHandleOwner process(
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, korvane.id));
+    if (!process)
+        throw FailedCall(L"cannot open Korvane's process for reading");
 
     SoakResult result;
     result.presses = presses;
@@ -84,4 +85,4 @@ SoakResult Soak(const std::wstring& binFolder, int presses)
     return result;
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct SoakFigures
@@ -29,4 +29,4 @@ struct SoakResult
 
 SoakResult Soak(const std::wstring& binFolder, int presses);
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,11 +1,13 @@
-#include "StartupBench.h"
+#include "benchmarks/KorvaneBench/StartupBench.h"
 
-#include "Measure.h"
-#include "Processes.h"
+#include "benchmarks/KorvaneBench/Measure.h"
+#include "benchmarks/KorvaneBench/Processes.h"
+
+#include "runtime/TextEncoding.h"
 
 #include <vector>
 
-namespace bench
+namespace korvane::benchmarks
 {
 namespace
 {
@@ -18,7 +20,7 @@ double TimeStart(const std::wstring& exe, const std::wstring& folder, const std:
     const StartedProcess started = StartProcess(exe, L"", folder);
     const HWND window = WaitForVisibleWindow(started, caption, 60);
     if (WaitForInputIdle(started.process.Get(), 30000) != 0)
-        throw BenchError("the process " + Narrow(exe) + " never waited for input");
+        throw BenchError("the process " + runtime::ToUtf8(exe) + " never waited for input");
     const double seconds = Now() - start;
     CloseAndWait(started, window);
     return seconds;
@@ -52,4 +54,4 @@ StartupTiming TimeStartups(const std::wstring& binFolder, int runs)
     return StartupTiming{Median(program), Median(floor), runs};
 }
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace bench
+namespace korvane::benchmarks
 {
 
 struct StartupTiming
@@ -15,4 +15,4 @@ struct StartupTiming
 
 StartupTiming TimeStartups(const std::wstring& binFolder, int runs);
 
-} // namespace bench
+} // namespace korvane::benchmarks

@@ -1,6 +1,8 @@
 // The icon group "MAINICON" inside the built Korvane.exe: the twelve images the shell and the
 // window manager choose from, their stored formats, and that each one decodes and draws the mark.
-#include "TestedExecutable.h"
+#include "tests/resources/TestedExecutable.h"
+
+#include "runtime/HandleOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,14 @@
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include <windows.h>
 
+namespace korvane::tests::resources
+{
 namespace
 {
-
-using namespace korvane::test;
 
 struct Image
 {
@@ -35,7 +36,7 @@ void PrintTo(const Image& image, std::ostream* out)
 
 // 8-bit images for 256-colour screens and remote sessions, 32-bit ones with alpha for everything
 // else; only the largest is PNG, which Windows before Vista cannot read.
-const std::vector<Image> kExpectedImages = {
+const std::vector<Image> ExpectedImages = {
     {16, 8, false},  {24, 8, false},  {32, 8, false},  {48, 8, false},  {64, 8, false},   {16, 32, false},
     {24, 32, false}, {32, 32, false}, {48, 32, false}, {64, 32, false}, {128, 32, false}, {256, 32, true},
 };
@@ -71,6 +72,13 @@ struct GroupEntry
     std::uint16_t id;
 };
 
+// How a failure names the image it is about: "icon 3: 32 px, 8 bits".
+std::string TraceOf(const GroupEntry& entry)
+{
+    return "icon " + std::to_string(entry.id) + ": " + std::to_string(entry.width) + " px, " +
+           std::to_string(entry.bits) + " bits";
+}
+
 class Icon : public ::testing::Test
 {
   protected:
@@ -78,7 +86,7 @@ class Icon : public ::testing::Test
     {
         module = LoadAsResources(TestedExecutable());
         ASSERT_TRUE(module) << "cannot map the executable, error " << GetLastError();
-        const auto group = ResourceBytes(module.get(), L"MAINICON", RT_GROUP_ICON);
+        const auto group = ResourceBytes(module.Get(), L"MAINICON", RT_GROUP_ICON);
         ASSERT_GE(group.size(), 6u) << "no icon group MAINICON";
         ASSERT_EQ(Read<std::uint16_t>(group, 0), 0) << "reserved";
         ASSERT_EQ(Read<std::uint16_t>(group, 2), 1) << "resource type: icon";
@@ -98,10 +106,10 @@ class Icon : public ::testing::Test
 
     std::span<const std::byte> ImageBytes(const GroupEntry& entry) const
     {
-        return ResourceBytes(module.get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
+        return ResourceBytes(module.Get(), MAKEINTRESOURCEW(entry.id), RT_ICON);
     }
 
-    Module module;
+    runtime::ModuleOwner module;
     std::vector<GroupEntry> entries;
 };
 
@@ -147,7 +155,7 @@ TEST_F(Icon, GroupHasTheTwelveImages)
         listed.push_back({entry.width, entry.bits, IsPng(ImageBytes(entry))});
     }
     std::sort(listed.begin(), listed.end());
-    std::vector<Image> expected = kExpectedImages;
+    std::vector<Image> expected = ExpectedImages;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(listed, expected);
 }
@@ -157,8 +165,7 @@ TEST_F(Icon, EachImageIsStoredAsItsEntryDescribesIt)
     ASSERT_FALSE(entries.empty());
     for (const GroupEntry& entry : entries)
     {
-        SCOPED_TRACE("icon " + std::to_string(entry.id) + ": " + std::to_string(entry.width) + " px, " +
-                     std::to_string(entry.bits) + " bits");
+        SCOPED_TRACE(TraceOf(entry));
         const auto bytes = ImageBytes(entry);
         ASSERT_FALSE(bytes.empty()) << "the group names an image that is not there";
         EXPECT_EQ(bytes.size(), entry.bytes);
@@ -172,23 +179,24 @@ TEST_F(Icon, EachImageIsStoredAsItsEntryDescribesIt)
 class Canvas
 {
   public:
-    static constexpr std::uint32_t kKey = 0xFF00FF; // magenta, as 0x00RRGGBB
+    static constexpr std::uint32_t KeyColour = 0xFF00FF; // magenta, as 0x00RRGGBB
 
-    explicit Canvas(int side) : side_(side), dc_(CreateCompatibleDC(nullptr), &DeleteDC)
+    explicit Canvas(int side) : side_(side), dc_(CreateCompatibleDC(nullptr))
     {
         BITMAPINFO info{};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), side, -side, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        bitmap_ =
+            runtime::GdiObjectOwner<HBITMAP>(CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         pixels_ = static_cast<std::uint32_t*>(bits);
-        previous_ = SelectObject(dc_.get(), bitmap_.get());
-        std::fill_n(pixels_, side * side, kKey);
+        previous_ = SelectObject(dc_.Get(), bitmap_.Get());
+        std::fill_n(pixels_, side * side, KeyColour);
     }
-    ~Canvas() { SelectObject(dc_.get(), previous_); }
+    ~Canvas() { SelectObject(dc_.Get(), previous_); }
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    bool Draw(HICON icon) const { return DrawIconEx(dc_.get(), 0, 0, icon, side_, side_, 0, nullptr, DI_NORMAL); }
+    bool Draw(HICON icon) const { return DrawIconEx(dc_.Get(), 0, 0, icon, side_, side_, 0, nullptr, DI_NORMAL); }
 
     // The pixel at a place given as fractions of the side, as 0x00RRGGBB.
     std::uint32_t At(double x, double y) const
@@ -198,13 +206,10 @@ class Canvas
     }
 
   private:
-    struct BitmapRelease
-    {
-        void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-    };
     int side_;
-    std::unique_ptr<std::remove_pointer_t<HDC>, decltype(&DeleteDC)> dc_;
-    std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapRelease> bitmap_;
+    // The bitmap is deleted before the device context, once the destructor has selected it out.
+    runtime::DeviceContextOwner dc_;
+    runtime::GdiObjectOwner<HBITMAP> bitmap_;
     HGDIOBJ previous_ = nullptr;
     std::uint32_t* pixels_ = nullptr;
 };
@@ -230,20 +235,17 @@ TEST_F(Icon, EachImageDrawsTheMark)
     ASSERT_FALSE(entries.empty());
     for (const GroupEntry& entry : entries)
     {
-        SCOPED_TRACE("icon " + std::to_string(entry.id) + ": " + std::to_string(entry.width) + " px, " +
-                     std::to_string(entry.bits) + " bits");
+        SCOPED_TRACE(TraceOf(entry));
         const auto bytes = ImageBytes(entry);
         ASSERT_FALSE(bytes.empty());
-        const std::unique_ptr<std::remove_pointer_t<HICON>, decltype(&DestroyIcon)> icon(
-            CreateIconFromResourceEx(reinterpret_cast<PBYTE>(const_cast<std::byte*>(bytes.data())),
-                                     static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, entry.width, entry.width,
-                                     LR_DEFAULTCOLOR),
-            &DestroyIcon);
+        const runtime::IconOwner icon(CreateIconFromResourceEx(
+            reinterpret_cast<PBYTE>(const_cast<std::byte*>(bytes.data())), static_cast<DWORD>(bytes.size()), TRUE,
+            0x00030000, entry.width, entry.width, LR_DEFAULTCOLOR));
         ASSERT_TRUE(icon) << "the system cannot decode it, error " << GetLastError();
         const Canvas canvas(entry.width);
-        ASSERT_TRUE(canvas.Draw(icon.get()));
+        ASSERT_TRUE(canvas.Draw(icon.Get()));
 
-        EXPECT_EQ(canvas.At(0, 0), Canvas::kKey) << "the corner is transparent";
+        EXPECT_EQ(canvas.At(0, 0), Canvas::KeyColour) << "the corner is transparent";
         const std::uint32_t ground = canvas.At(0.5, 0.9);
         EXPECT_GT(Blue(ground), Red(ground) + 60) << "teal ground, got " << std::hex << ground;
         for (const auto& [x, y] : {std::pair{0.36, 0.5}, std::pair{0.62, 0.3}})
@@ -258,3 +260,4 @@ TEST_F(Icon, EachImageDrawsTheMark)
 }
 
 } // namespace
+} // namespace korvane::tests::resources

@@ -1,7 +1,9 @@
 // The application manifest inside the built Korvane.exe: what it says, read by an XML reader, and
 // that the system's side-by-side loader accepts it and acts on it.
-#include "TestedExecutable.h"
-#include "XmlElements.h"
+#include "tests/resources/TestedExecutable.h"
+#include "tests/resources/XmlElements.h"
+
+#include "runtime/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +15,18 @@
 
 #include <windows.h>
 
+namespace korvane::tests::resources
+{
 namespace
 {
 
-using namespace korvane::test;
+using runtime::ToUtf8;
 
-const std::wstring kAsmV1 = L"urn:schemas-microsoft-com:asm.v1";
-const std::wstring kAsmV3 = L"urn:schemas-microsoft-com:asm.v3";
-const std::wstring kCompatibility = L"urn:schemas-microsoft-com:compatibility.v1";
-const std::wstring kSettings2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
-const std::wstring kSettings2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
-
-std::string Narrow(const std::wstring& text)
-{
-    return {text.begin(), text.end()}; // the texts here are ASCII
-}
+const std::wstring AsmV1 = L"urn:schemas-microsoft-com:asm.v1";
+const std::wstring AsmV3 = L"urn:schemas-microsoft-com:asm.v3";
+const std::wstring Compatibility = L"urn:schemas-microsoft-com:compatibility.v1";
+const std::wstring WindowsSettings2005 = L"http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+const std::wstring WindowsSettings2016 = L"http://schemas.microsoft.com/SMI/2016/WindowsSettings";
 
 std::wstring Path(std::initializer_list<std::pair<const std::wstring&, const wchar_t*>> steps)
 {
@@ -53,17 +52,17 @@ class Manifest : public ::testing::Test
     void SetUp() override
     {
         module = LoadAsResources(TestedExecutable());
-        ASSERT_TRUE(module) << "cannot map " << Narrow(TestedExecutable()) << ", error " << GetLastError();
+        ASSERT_TRUE(module) << "cannot map " << ToUtf8(TestedExecutable()) << ", error " << GetLastError();
     }
 
-    Module module;
+    runtime::ModuleOwner module;
 };
 
 TEST_F(Manifest, IsTheOnlyManifestAndHasIdOne)
 {
     std::vector<std::wstring> names;
     EnumResourceNamesW(
-        module.get(), RT_MANIFEST,
+        module.Get(), RT_MANIFEST,
         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found) -> BOOL {
             reinterpret_cast<std::vector<std::wstring>*>(found)->push_back(
                 IS_INTRESOURCE(name) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name));
@@ -75,13 +74,13 @@ TEST_F(Manifest, IsTheOnlyManifestAndHasIdOne)
 
 TEST_F(Manifest, DeclaresWhatTheProgramNeeds)
 {
-    const auto bytes = ResourceBytes(module.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    const auto bytes = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
     ASSERT_FALSE(bytes.empty());
     std::vector<XmlElement> elements;
     ASSERT_NO_THROW(elements = ReadXmlElements(bytes));
 
-    const std::wstring assembly = Path({{kAsmV1, L"assembly"}});
-    const std::wstring settings = Path({{kAsmV1, L"assembly"}, {kAsmV3, L"application"}, {kAsmV3, L"windowsSettings"}});
+    const std::wstring assembly = Path({{AsmV1, L"assembly"}});
+    const std::wstring settings = Path({{AsmV1, L"assembly"}, {AsmV3, L"application"}, {AsmV3, L"windowsSettings"}});
     struct Expected
     {
         std::wstring path;
@@ -90,12 +89,12 @@ TEST_F(Manifest, DeclaresWhatTheProgramNeeds)
     };
     const Expected table[] = {
         {assembly, {{L"manifestVersion", L"1.0"}}, {}},
-        {settings + L"/" + XmlStep(kSettings2005, L"dpiAware"), {}, L"true/pm"},
-        {settings + L"/" + XmlStep(kSettings2016, L"dpiAwareness"), {}, L"PerMonitorV2"},
-        {Path({{kAsmV1, L"assembly"},
-               {kAsmV1, L"dependency"},
-               {kAsmV1, L"dependentAssembly"},
-               {kAsmV1, L"assemblyIdentity"}}),
+        {settings + L"/" + XmlStep(WindowsSettings2005, L"dpiAware"), {}, L"true/pm"},
+        {settings + L"/" + XmlStep(WindowsSettings2016, L"dpiAwareness"), {}, L"PerMonitorV2"},
+        {Path({{AsmV1, L"assembly"},
+               {AsmV1, L"dependency"},
+               {AsmV1, L"dependentAssembly"},
+               {AsmV1, L"assemblyIdentity"}}),
          {{L"type", L"win32"},
           {L"name", L"Microsoft.Windows.Common-Controls"},
           {L"version", L"6.0.0.0"},
@@ -103,36 +102,36 @@ TEST_F(Manifest, DeclaresWhatTheProgramNeeds)
           {L"publicKeyToken", L"6595b64144ccf1df"},
           {L"language", L"*"}},
          {}},
-        {Path({{kAsmV1, L"assembly"},
-               {kAsmV3, L"trustInfo"},
-               {kAsmV3, L"security"},
-               {kAsmV3, L"requestedPrivileges"},
-               {kAsmV3, L"requestedExecutionLevel"}}),
+        {Path({{AsmV1, L"assembly"},
+               {AsmV3, L"trustInfo"},
+               {AsmV3, L"security"},
+               {AsmV3, L"requestedPrivileges"},
+               {AsmV3, L"requestedExecutionLevel"}}),
          {{L"level", L"asInvoker"}, {L"uiAccess", L"false"}},
          {}},
     };
     for (const Expected& expected : table)
     {
-        SCOPED_TRACE(Narrow(expected.path));
+        SCOPED_TRACE(ToUtf8(expected.path));
         const auto found = ElementsAt(elements, expected.path);
         ASSERT_EQ(found.size(), 1u) << "the element should be there once";
         EXPECT_EQ(found[0].attributes, expected.attributes);
-        EXPECT_EQ(Narrow(found[0].text), Narrow(expected.text));
+        EXPECT_EQ(ToUtf8(found[0].text), ToUtf8(expected.text));
     }
 }
 
 TEST_F(Manifest, SupportsVistaTo10)
 {
-    const auto bytes = ResourceBytes(module.get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
+    const auto bytes = ResourceBytes(module.Get(), MAKEINTRESOURCEW(1), RT_MANIFEST);
     ASSERT_FALSE(bytes.empty());
     std::vector<XmlElement> elements;
     ASSERT_NO_THROW(elements = ReadXmlElements(bytes));
 
     std::vector<std::wstring> ids;
-    for (const XmlElement& element : ElementsAt(elements, Path({{kAsmV1, L"assembly"},
-                                                                {kCompatibility, L"compatibility"},
-                                                                {kCompatibility, L"application"},
-                                                                {kCompatibility, L"supportedOS"}})))
+    for (const XmlElement& element : ElementsAt(elements, Path({{AsmV1, L"assembly"},
+                                                                {Compatibility, L"compatibility"},
+                                                                {Compatibility, L"application"},
+                                                                {Compatibility, L"supportedOS"}})))
     {
         std::wstring id = element.attributes.contains(L"Id") ? element.attributes.at(L"Id") : L"";
         std::transform(id.begin(), id.end(), id.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -159,9 +158,9 @@ TEST_F(Manifest, SystemBuildsTheProgramsActivationContextFromIt)
     description.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
     description.lpSource = exe.c_str();
     description.lpResourceName = MAKEINTRESOURCEW(1);
-    HANDLE const context = CreateActCtxW(&description);
-    ASSERT_NE(context, INVALID_HANDLE_VALUE) << "the system rejects the manifest, error " << GetLastError();
-    const std::unique_ptr<void, decltype(&ReleaseActCtx)> release(context, &ReleaseActCtx);
+    HANDLE const created = CreateActCtxW(&description);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE) << "the system rejects the manifest, error " << GetLastError();
+    const runtime::ActivationContextOwner context(created);
 
     struct Setting
     {
@@ -171,27 +170,28 @@ TEST_F(Manifest, SystemBuildsTheProgramsActivationContextFromIt)
     };
     const Setting settings[] = {
         {nullptr, L"dpiAware", L"true/pm"},
-        {kSettings2016.c_str(), L"dpiAwareness", L"PerMonitorV2"},
+        {WindowsSettings2016.c_str(), L"dpiAwareness", L"PerMonitorV2"},
     };
     for (const Setting& setting : settings)
     {
-        SCOPED_TRACE(Narrow(setting.name));
+        SCOPED_TRACE(ToUtf8(setting.name));
         wchar_t value[64] = L"";
         SIZE_T written = 0;
-        ASSERT_TRUE(QueryActCtxSettingsW(0, context, setting.space, setting.name, value, 64, &written))
+        ASSERT_TRUE(QueryActCtxSettingsW(0, context.Get(), setting.space, setting.name, value, 64, &written))
             << "error " << GetLastError();
-        EXPECT_EQ(Narrow(value), Narrow(setting.value));
+        EXPECT_EQ(ToUtf8(value), ToUtf8(setting.value));
     }
 
     ULONG_PTR cookie = 0;
-    ASSERT_TRUE(ActivateActCtx(context, &cookie));
-    const Module comctl32(LoadLibraryW(L"comctl32.dll"));
+    ASSERT_TRUE(ActivateActCtx(context.Get(), &cookie));
+    const runtime::ModuleOwner comctl32(LoadLibraryW(L"comctl32.dll"));
     DeactivateActCtx(0, cookie);
     ASSERT_TRUE(comctl32);
     wchar_t path[MAX_PATH];
-    std::wstring loaded(path, GetModuleFileNameW(comctl32.get(), path, MAX_PATH));
+    std::wstring loaded(path, GetModuleFileNameW(comctl32.Get(), path, MAX_PATH));
     std::transform(loaded.begin(), loaded.end(), loaded.begin(), [](wchar_t c) { return std::towlower(c); });
-    EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << "comctl32 came from " << Narrow(loaded);
+    EXPECT_NE(loaded.find(L"\\winsxs\\"), std::wstring::npos) << "comctl32 came from " << ToUtf8(loaded);
 }
 
 } // namespace
+} // namespace korvane::tests::resources

@@ -1,18 +1,17 @@
-#include "TestedExecutable.h"
+#include "tests/resources/TestedExecutable.h"
 
 #include <shellapi.h>
 
-namespace korvane::test
+namespace korvane::tests::resources
 {
 
 std::wstring TestedExecutable()
 {
     int count = 0;
-    const std::unique_ptr<wchar_t*, decltype(&LocalFree)> arguments(CommandLineToArgvW(GetCommandLineW(), &count),
-                                                                    &LocalFree);
+    const runtime::LocalMemoryOwner<wchar_t*> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
     for (int i = 1; i < count; ++i)
     {
-        const std::wstring argument = arguments.get()[i];
+        const std::wstring argument = arguments.Get()[i];
         if (!argument.starts_with(L"--gtest"))
         {
             // A path given from the build's own (Unix) side resolves against the current drive.
@@ -24,9 +23,10 @@ std::wstring TestedExecutable()
     return {};
 }
 
-Module LoadAsResources(const std::wstring& path)
+runtime::ModuleOwner LoadAsResources(const std::wstring& path)
 {
-    return Module(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    return runtime::ModuleOwner(
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
 }
 
 std::span<const std::byte> ResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type)
@@ -41,4 +41,4 @@ std::span<const std::byte> ResourceBytes(HMODULE module, const wchar_t* name, co
     return {static_cast<const std::byte*>(data), data == nullptr ? 0 : SizeofResource(module, found)};
 }
 
-} // namespace korvane::test
+} // namespace korvane::tests::resources

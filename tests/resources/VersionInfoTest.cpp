@@ -1,5 +1,7 @@
 // The version record of the built Korvane.exe, read the way Explorer's Details page reads it.
-#include "TestedExecutable.h"
+#include "tests/resources/TestedExecutable.h"
+
+#include "runtime/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +10,12 @@
 
 #include <windows.h>
 
+namespace korvane::tests::resources
+{
 namespace
 {
 
-using korvane::test::TestedExecutable;
-
-std::string Narrow(const std::wstring& text)
-{
-    return {text.begin(), text.end()}; // the values here are ASCII
-}
+using runtime::ToUtf8;
 
 class VersionInfo : public ::testing::Test
 {
@@ -26,7 +25,7 @@ class VersionInfo : public ::testing::Test
         const std::wstring exe = TestedExecutable();
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
-        ASSERT_GT(size, 0u) << "no version record in " << Narrow(exe) << ", error " << GetLastError();
+        ASSERT_GT(size, 0u) << "no version record in " << ToUtf8(exe) << ", error " << GetLastError();
         record.resize(size);
         ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, record.data()));
     }
@@ -81,7 +80,7 @@ TEST_F(VersionInfo, StringsOfTheTranslation)
     };
     for (const Expected& expected : table)
     {
-        SCOPED_TRACE(Narrow(expected.name));
+        SCOPED_TRACE(ToUtf8(expected.name));
         UINT length = 0;
         const auto* text =
             static_cast<const wchar_t*>(Query(std::wstring(L"\\StringFileInfo\\040904E4\\") + expected.name, length));
@@ -89,7 +88,7 @@ TEST_F(VersionInfo, StringsOfTheTranslation)
         const std::wstring value(text);
         if (expected.value != nullptr)
         {
-            EXPECT_EQ(Narrow(value), Narrow(expected.value));
+            EXPECT_EQ(ToUtf8(value), ToUtf8(expected.value));
         }
         else
         {
@@ -99,3 +98,4 @@ TEST_F(VersionInfo, StringsOfTheTranslation)
 }
 
 } // namespace
+} // namespace korvane::tests::resources

@@ -1,6 +1,8 @@
-#include "XmlElements.h"
+#include "tests/resources/XmlElements.h"
 
-#include <memory>
+#include "runtime/HandleOwner.h"
+#include "runtime/SystemFunction.h"
+
 #include <stdexcept>
 
 #include <windows.h>
@@ -8,21 +10,10 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 
-namespace korvane::test
+namespace korvane::tests::resources
 {
 namespace
 {
-
-struct ComRelease
-{
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <class T> using ComPointer = std::unique_ptr<T, ComRelease>;
-
-struct ModuleRelease
-{
-    void operator()(HMODULE module) const { FreeLibrary(module); }
-};
 
 void Check(HRESULT result, const char* what)
 {
@@ -71,42 +62,42 @@ std::wstring XmlStep(const std::wstring& space, const std::wstring& name)
 
 std::vector<XmlElement> ReadXmlElements(std::span<const std::byte> document)
 {
-    // xmllite ships with Windows (and Wine) but mingw-w64 has no import library for it.
-    const std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleRelease> xmllite(LoadLibraryW(L"xmllite.dll"));
+    // xmllite ships with Windows (and Wine) but mingw-w64 has no import library for it. Declared
+    // first, so that it stays loaded until the reader and the stream have been released.
+    const runtime::ModuleOwner xmllite(LoadLibraryW(L"xmllite.dll"));
     if (!xmllite)
     {
         throw std::runtime_error("xmllite.dll is missing");
     }
     using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
-    // Through void (*)(), the one function pointer type GCC accepts any function pointer cast from.
-    const auto create =
-        reinterpret_cast<CreateReader>(reinterpret_cast<void (*)()>(GetProcAddress(xmllite.get(), "CreateXmlReader")));
+    const auto create = runtime::SystemFunction<CreateReader>(L"xmllite.dll", "CreateXmlReader");
     if (create == nullptr)
     {
         throw std::runtime_error("xmllite.dll has no CreateXmlReader");
     }
     void* created = nullptr;
     Check(create(__uuidof(IXmlReader), &created, nullptr), "CreateXmlReader");
-    const ComPointer<IXmlReader> reader(static_cast<IXmlReader*>(created));
-    const ComPointer<IStream> stream(
+    const runtime::ComObjectOwner<IXmlReader> owner(static_cast<IXmlReader*>(created));
+    IXmlReader& reader = *owner.Get();
+    const runtime::ComObjectOwner<IStream> stream(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(document.data()), static_cast<UINT>(document.size())));
-    Check(reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit), "SetProperty");
-    Check(reader->SetInput(stream.get()), "IXmlReader::SetInput");
+    Check(reader.SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit), "SetProperty");
+    Check(reader.SetInput(stream.Get()), "IXmlReader::SetInput");
 
     std::vector<XmlElement> elements;
     std::vector<std::size_t> open; // indices into `elements` of the elements not yet closed
     XmlNodeType type{};
     HRESULT result = S_OK;
-    while ((result = reader->Read(&type)) == S_OK)
+    while ((result = reader.Read(&type)) == S_OK)
     {
         switch (type)
         {
         case XmlNodeType_Element: {
-            const bool empty = reader->IsEmptyElement();
+            const bool empty = reader.IsEmptyElement();
             const std::wstring parent = open.empty() ? std::wstring() : elements[open.back()].path + L"/";
-            elements.push_back({parent + XmlStep(Value(&IXmlReader::GetNamespaceUri, *reader),
-                                                 Value(&IXmlReader::GetLocalName, *reader)),
-                                Attributes(*reader),
+            elements.push_back({parent + XmlStep(Value(&IXmlReader::GetNamespaceUri, reader),
+                                                 Value(&IXmlReader::GetLocalName, reader)),
+                                Attributes(reader),
                                 {}});
             if (!empty)
             {
@@ -121,7 +112,7 @@ std::vector<XmlElement> ReadXmlElements(std::span<const std::byte> document)
         case XmlNodeType_CDATA:
             if (!open.empty())
             {
-                elements[open.back()].text += Value(&IXmlReader::GetValue, *reader);
+                elements[open.back()].text += Value(&IXmlReader::GetValue, reader);
             }
             break;
         default:
@@ -140,4 +131,4 @@ std::vector<XmlElement> ReadXmlElements(std::span<const std::byte> document)
     return elements;
 }
 
-} // namespace korvane::test
+} // namespace korvane::tests::resources

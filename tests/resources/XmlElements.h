@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane::test
+namespace korvane::tests::resources
 {
 
 struct XmlElement
@@ -26,4 +26,4 @@ std::vector<XmlElement> ReadXmlElements(std::span<const std::byte> document);
 // One step of an XmlElement path.
 std::wstring XmlStep(const std::wstring& space, const std::wstring& name);
 
-} // namespace korvane::test
+} // namespace korvane::tests::resources

@@ -1,13 +1,13 @@
-#include "CaseFolder.h"
+#include "tests/window/CaseFolder.h"
 
-#include "DriverError.h"
-#include "Text.h"
+#include "tests/window/DriverError.h"
+#include "tests/window/Text.h"
 
 #include <algorithm>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 std::filesystem::path DriverPaths::Library(std::wstring_view name) const
@@ -32,7 +32,7 @@ CaseFolder::CaseFolder(const DriverPaths& paths, std::wstring_view name) : paths
     std::error_code error;
     std::filesystem::remove_all(folder_, error);
     if (error || !std::filesystem::create_directories(folder_, error))
-        throw DriverError("cannot make the case folder " + Narrow(folder_.wstring()) + ": " + error.message());
+        throw DriverError("cannot make the case folder " + ToUtf8(folder_.wstring()) + ": " + error.message());
 }
 
 namespace
@@ -41,8 +41,7 @@ namespace
 void CopyOver(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
-        throw DriverError("cannot copy " + Narrow(from.wstring()) + " to " + Narrow(to.wstring()) + ": " +
-                          LastErrorText());
+        throw FailedCall(L"cannot copy " + from.wstring() + L" to " + to.wstring());
 }
 
 } // namespace
@@ -57,8 +56,7 @@ std::filesystem::path CaseFolder::InstallKorvane(std::wstring_view fileName) con
 void CaseFolder::InstallLibrary(std::wstring_view name) const
 {
     if (!TryInstallLibrary(name))
-        throw DriverError("cannot install " + Narrow(name) + " as " + Narrow(InstalledLibraryName) + ": " +
-                          LastErrorText());
+        throw FailedCall(L"cannot install " + std::wstring(name) + L" as " + InstalledLibraryName);
 }
 
 bool CaseFolder::TryInstallLibrary(std::wstring_view name) const
@@ -78,4 +76,4 @@ void CaseFolder::InstallCxxRuntime() const
     }
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

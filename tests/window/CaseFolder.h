@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 struct DriverPaths
@@ -47,4 +47,4 @@ class CaseFolder
     std::filesystem::path folder_;
 };
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,11 +1,19 @@
 #pragma once
-// The groups of checks of the window, each a table of cases where that is natural. Every case starts
-// its own copy of Korvane.exe in a folder of its own.
+// The groups of checks of the window, each a table of cases where that is natural, and the steps
+// their cases share. Every case starts its own copy of Korvane.exe in a folder of its own.
 
-#include "CaseFolder.h"
-#include "Report.h"
+#include "tests/window/CaseFolder.h"
+#include "tests/window/DriverError.h"
+#include "tests/window/Report.h"
+#include "tests/window/Session.h"
 
-namespace wd
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+namespace korvane::tests::window
 {
 
 // Captions, texts, kinds, places and sizes of the form and its controls, the font, the tab order;
@@ -22,13 +30,7 @@ void CheckFaults(Report& report, const DriverPaths& paths);
 void CheckStartAndClose(Report& report, const DriverPaths& paths);
 
 // Runs one case: a DriverError ends it with one FAIL line instead of ending the driver.
-template <typename Body> void RunCase(Report& report, std::string name, Body&& body);
-
-} // namespace wd
-
-#include "DriverError.h"
-
-template <typename Body> void wd::RunCase(Report& report, std::string name, Body&& body)
+template <typename Body> void RunCase(Report& report, std::string name, Body&& body)
 {
     report.BeginCase(std::move(name));
     try
@@ -44,3 +46,15 @@ template <typename Body> void wd::RunCase(Report& report, std::string name, Body
         report.Check("the case ran to its end", false, "no failure", error.what());
     }
 }
+
+// The usual start of a case: a fresh Korvane.exe in the case's folder with `library` installed
+// beside it (as DriverPaths::Library names it), started there; returns once its window is up.
+Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::optional<WORD> showCommand = {});
+
+// The usual end of a case: WM_CLOSE ends the program with exit code 0.
+void CheckExitCodeAfterClose(Report& report, Session& session);
+
+// No message box of the program is up.
+void CheckNoMessageBoxes(Report& report, const Session& session, std::string_view what = "message boxes");
+
+} // namespace korvane::tests::window

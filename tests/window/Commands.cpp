@@ -1,18 +1,18 @@
-#include "Commands.h"
+#include "tests/window/Commands.h"
 
-#include "CaseFolder.h"
-#include "Checks.h"
-#include "RemoteWindow.h"
-#include "Report.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/CaseFolder.h"
+#include "tests/window/Checks.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Report.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
 #include <cstdio>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -30,14 +30,14 @@ constexpr DWORD RealInputPatience = 10000;
 
 int IdOf(const std::wstring& name)
 {
-    return name == L"Edit1" ? Edit1Id : name == L"Edit2" ? Edit2Id : name == L"Button1" ? Button1Id : 0;
+    return name == L"Edit1" ? ui::Edit1Id : name == L"Edit2" ? ui::Edit2Id : name == L"Button1" ? ui::Button1Id : 0;
 }
 
 HWND ControlNamed(HWND form, const std::wstring& name)
 {
     const HWND control = IdOf(name) != 0 ? ChildWithId(form, IdOf(name)) : nullptr;
     if (control == nullptr)
-        throw DriverError("no control " + Narrow(name));
+        throw DriverError("no control " + ToUtf8(name));
     return control;
 }
 
@@ -46,9 +46,9 @@ std::string NameOfControl(HWND form, HWND control)
     for (const wchar_t* name : {L"Edit1", L"Edit2", L"Button1"})
     {
         if (control != nullptr && ChildWithId(form, IdOf(name)) == control)
-            return Narrow(name);
+            return ToUtf8(name);
     }
-    return control == nullptr ? "nothing" : "a window of class " + Narrow(ClassOf(control));
+    return control == nullptr ? "nothing" : "a window of class " + ToUtf8(ClassOf(control));
 }
 
 std::string CentreOf(HWND window)
@@ -76,7 +76,7 @@ int PressCommand(const std::vector<std::wstring>& arguments)
         SetText(session.Edit1(), input);
         session.Press();
         report.Equal("Edit2 after the press", expected, TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
     return report.Finish();
 }
@@ -85,7 +85,7 @@ int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& 
 {
     Report report;
     int result = 2;
-    RunCase(report, Narrow(command), [&] {
+    RunCase(report, ToUtf8(command), [&] {
         const HWND form = Session::FindRunningForm();
         if (command == L"wait-window")
         {
@@ -93,7 +93,7 @@ int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& 
         }
         else if (command == L"read-edit2")
         {
-            PrintLine(Narrow(TextOf(ControlNamed(form, L"Edit2"))));
+            PrintLine(ToUtf8(TextOf(ControlNamed(form, L"Edit2"))));
             result = 0;
         }
         else if (command == L"expect-text" && arguments.size() == 2)
@@ -102,7 +102,7 @@ int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& 
             const HWND control = ControlNamed(form, arguments[0]);
             const std::wstring expected = DecodeEscapes(arguments[1]);
             WaitUntil([&] { return TextOf(control) == expected; }, RealInputPatience);
-            result = report.Equal(Narrow(arguments[0]) + "'s text", expected, TextOf(control)) ? 0 : 1;
+            result = report.Equal(ToUtf8(arguments[0]) + "'s text", expected, TextOf(control)) ? 0 : 1;
         }
         else if (command == L"expect-focus" && arguments.size() == 1)
         {
@@ -110,14 +110,14 @@ int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& 
             WaitUntil([&] { return FocusOf(form) == expected; }, RealInputPatience);
             const HWND focus = FocusOf(form);
             result =
-                report.Check("focused control", focus == expected, Narrow(arguments[0]), NameOfControl(form, focus))
+                report.Check("focused control", focus == expected, ToUtf8(arguments[0]), NameOfControl(form, focus))
                     ? 0
                     : 1;
         }
         else if (command == L"locate")
         {
             for (const wchar_t* name : {L"Edit1", L"Edit2", L"Button1"})
-                PrintLine(Narrow(name) + " " + CentreOf(ControlNamed(form, name)));
+                PrintLine(ToUtf8(name) + " " + CentreOf(ControlNamed(form, name)));
             RECT rect{};
             GetWindowRect(form, &rect);
             PrintLine("Form " + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
@@ -131,10 +131,10 @@ int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& 
         }
         else
         {
-            PrintLine("unknown command or wrong arguments: " + Narrow(command));
+            PrintLine("unknown command or wrong arguments: " + ToUtf8(command));
         }
     });
     return report.Failures() != 0 ? 1 : result;
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 // press <folder-with-Korvane.exe> <input> <expected-Edit2>: starts <folder>\Korvane.exe (working
@@ -20,4 +20,4 @@ int PressCommand(const std::vector<std::wstring>& arguments);
 //   close                           posts WM_CLOSE
 int WindowCommand(const std::wstring& command, const std::vector<std::wstring>& arguments);
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,10 +1,10 @@
-#include "DpiSetting.h"
+#include "tests/window/DpiSetting.h"
 
-#include "DriverError.h"
+#include "tests/window/DriverError.h"
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -31,4 +31,4 @@ DpiSetting::~DpiSetting()
     WriteLogPixels(RestoredDpi);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

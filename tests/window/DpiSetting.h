@@ -3,7 +3,7 @@
 // lifetime of this object: programs started meanwhile see the new value. 96 is put back at the end,
 // the value the suite's prefix always has.
 
-namespace wd
+namespace korvane::tests::window
 {
 
 class DpiSetting
@@ -15,4 +15,4 @@ class DpiSetting
     DpiSetting& operator=(const DpiSetting&) = delete;
 };
 
-} // namespace wd
+} // namespace korvane::tests::window

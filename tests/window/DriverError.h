@@ -1,9 +1,12 @@
 #pragma once
 
+#include "runtime/SystemError.h"
+#include "runtime/TextEncoding.h"
+
 #include <stdexcept>
 #include <string>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 // Something a case needs did not happen (a file could not be copied, no window appeared): the case
@@ -14,7 +17,11 @@ class DriverError : public std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-// The system's text for GetLastError(), for the message of a DriverError.
-std::string LastErrorText();
+// A Win32 call that a case needs failed: `what`, then the system's text for GetLastError(). `what` is
+// put together from texts only, so that no other call can change the error before it is read.
+inline DriverError FailedCall(const std::wstring& what)
+{
+    return DriverError(runtime::ToUtf8(runtime::FailedCallText(what)));
+}
 
-} // namespace wd
+} // namespace korvane::tests::window

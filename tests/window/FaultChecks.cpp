@@ -1,45 +1,62 @@
 // A library that faults or hands back a pointer that is not ours: the program shows the exception in
 // one message box, keeps Edit2 as it was and works on after OK.
-#include "Checks.h"
-#include "RemoteWindow.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/Checks.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
 {
-
-constexpr int MessageBoxTextId = 0xFFFF;
-constexpr int MessageBoxIconId = 1088;
 
 struct FaultCase
 {
     const char* what;
     const wchar_t* library;
     bool needsCxxRuntime;
+    // The message box's text starts and ends so; what lies between (an address) differs from run to run.
     std::wstring messageStart;
     std::wstring messageEnd;
 };
 
+// The first paragraph of the report of a broken library: which library, what it did in plain words,
+// and that the program goes on without it.
+std::wstring LibraryBroke(std::wstring_view whatItDid)
+{
+    return L"The library mySampleLibrary.dll " + std::wstring(whatItDid) +
+           L". Korvane has unloaded the library and goes on working.";
+}
+
+// The report of a structured exception up to the address of the instruction that raised it.
+std::wstring FaultUpToAddress(std::wstring_view whatItDid, std::wstring_view code)
+{
+    return LibraryBroke(whatItDid) + L"\n\nDetails: exception " + std::wstring(code) + L" at address ";
+}
+
 const FaultCase faultCases[] = {
-    {"access violation", L"access_violation", false, L"Access violation at address ",
-     L" in module 'mySampleLibrary.dll'. Read of address 0000000000000000."},
+    {"access violation", L"access_violation", false,
+     FaultUpToAddress(L"read or wrote memory it may not touch", L"C0000005"),
+     L" in mySampleLibrary.dll; read of address 0000000000000000."},
     {"foreign answer pointer", L"foreign_pointer", false, L"Invalid pointer operation", L"Invalid pointer operation"},
     {"answer pointer inside a block", L"inside_pointer", false, L"Invalid pointer operation",
      L"Invalid pointer operation"},
-    {"division by zero", L"divide_by_zero", false, L"Division by zero at address ",
-     L" in module 'mySampleLibrary.dll'."},
-    {"foreign structured exception", L"raise_seh", false, L"External exception E0000001 at address ", L"."},
-    {"C++ exception", L"cxx_throw", true, L"C++ exception in module 'mySampleLibrary.dll': fixture failure",
-     L"fixture failure"},
+    {"division by zero", L"divide_by_zero", false, FaultUpToAddress(L"divided by zero", L"C0000094"),
+     L" in mySampleLibrary.dll."},
+    // Raised by RaiseException, whose module differs between systems: only the end of the sentence.
+    {"foreign structured exception", L"raise_seh", false,
+     FaultUpToAddress(L"raised a structured exception the program does not know", L"E0000001"), L"."},
+    // Carries no address: the whole text.
+    {"C++ exception", L"cxx_throw", true, LibraryBroke(L"raised the C++ exception \"fixture failure\""),
+     LibraryBroke(L"raised the C++ exception \"fixture failure\"")},
 };
 
 // Waits for the press's message box and returns it; none or more than one fail the case.
@@ -78,11 +95,9 @@ void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c
 {
     RunCase(report, std::string("fault: ") + c.what, [&] {
         const CaseFolder folder(paths, L"fault-" + std::to_wstring(number));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(c.library);
         if (c.needsCxxRuntime)
             folder.InstallCxxRuntime();
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, c.library);
         session.PostPress();
         const HWND box = WaitForOneMessageBox(report, session);
         CheckMessageBox(report, session, box, L"Korvane", c);
@@ -95,10 +110,9 @@ void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c
                     folder.TryInstallLibrary(L"echo"));
         SetText(session.Edit1(), L"after the fault");
         session.Press();
-        report.Equal("message boxes after OK and a good press", 0,
-                     static_cast<long long>(VisibleMessageBoxes(session.Process().Id()).size()));
+        CheckNoMessageBoxes(report, session, "message boxes after OK and a good press");
         report.Equal("Edit2 after a good press", L"after the fault", TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -117,7 +131,7 @@ const TitleCase titleCases[] = {
 
 void CheckTitleCase(Report& report, const DriverPaths& paths, const TitleCase& c, int number)
 {
-    RunCase(report, "fault caption of " + Narrow(c.fileName), [&] {
+    RunCase(report, "fault caption of " + ToUtf8(c.fileName), [&] {
         const CaseFolder folder(paths, L"title-" + std::to_wstring(number));
         const auto korvane = folder.InstallKorvane(c.fileName);
         folder.InstallLibrary(L"access_violation");
@@ -126,7 +140,7 @@ void CheckTitleCase(Report& report, const DriverPaths& paths, const TitleCase& c
         const HWND box = WaitForOneMessageBox(report, session);
         report.Equal("message box caption", c.caption, TextOf(box));
         Dismiss(report, box);
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -142,4 +156,4 @@ void CheckFaults(Report& report, const DriverPaths& paths)
         CheckTitleCase(report, paths, c, ++number);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

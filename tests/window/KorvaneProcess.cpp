@@ -1,26 +1,11 @@
-#include "KorvaneProcess.h"
+#include "tests/window/KorvaneProcess.h"
 
-#include "DriverError.h"
-#include "Text.h"
+#include "tests/window/DriverError.h"
 
 #include <vector>
 
-namespace wd
+namespace korvane::tests::window
 {
-
-std::string LastErrorText()
-{
-    const DWORD code = GetLastError();
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer, length);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r'))
-        text.pop_back();
-    return "error " + std::to_string(code) + " (" + Narrow(text) + ")";
-}
 
 KorvaneProcess::KorvaneProcess(const LaunchOptions& options)
 {
@@ -40,15 +25,15 @@ KorvaneProcess::KorvaneProcess(const LaunchOptions& options)
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(options.executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
                         &startup, &started))
-        throw DriverError("cannot start " + Narrow(options.executable) + ": " + LastErrorText());
-    CloseHandle(started.hThread);
-    process_ = UniqueHandle(started.hProcess);
+        throw FailedCall(L"cannot start " + options.executable);
+    const runtime::KernelHandleOwner thread(started.hThread);
+    process_ = runtime::KernelHandleOwner(started.hProcess);
     id_ = started.dwProcessId;
 }
 
 KorvaneProcess::~KorvaneProcess()
 {
-    if (process_.Get() != nullptr && !HasEnded())
+    if (process_ && !HasEnded())
     {
         TerminateProcess(process_.Get(), 1);
         WaitForSingleObject(process_.Get(), 10000);
@@ -69,4 +54,4 @@ std::optional<DWORD> KorvaneProcess::WaitForExit(DWORD milliseconds) const
     return code;
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

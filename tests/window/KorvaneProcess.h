@@ -1,17 +1,15 @@
 #pragma once
 // Starting one copy of Korvane.exe the way a user's shell would, and watching it end.
 
-#include "runtime/UniqueHandle.h"
+#include "runtime/HandleOwner.h"
 
 #include <optional>
 #include <string>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
-
-using rtl::UniqueHandle;
 
 struct LaunchOptions
 {
@@ -38,8 +36,8 @@ class KorvaneProcess
     std::optional<DWORD> WaitForExit(DWORD milliseconds) const;
 
   private:
-    UniqueHandle process_;
+    runtime::KernelHandleOwner process_;
     DWORD id_ = 0;
 };
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,21 +1,30 @@
 // The form and its controls as the user sees them, at 96 dpi and scaled at other dpis.
-#include "Checks.h"
-#include "DpiSetting.h"
-#include "RemoteWindow.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/Checks.h"
+#include "tests/window/DpiSetting.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
+
+#include "runtime/HandleOwner.h"
 
 #include <optional>
 #include <vector>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
 {
+
+// The screen's device context, which GetDC(nullptr) gives and ReleaseDC(nullptr, ...) takes back.
+void ReleaseScreenDeviceContext(HDC screen) noexcept
+{
+    ReleaseDC(nullptr, screen);
+}
+using ScreenDeviceContextOwner = runtime::HandleOwner<runtime::NullableHandleTraits<HDC, &ReleaseScreenDeviceContext>>;
 
 struct ControlLayout
 {
@@ -33,9 +42,9 @@ constexpr RECT Place(int left, int top, int width, int height)
 }
 
 const ControlLayout controls[] = {
-    {"Edit1", Edit1Id, L"Edit", Place(8, 24, 345, 23), L"Edit1"},
-    {"Edit2", Edit2Id, L"Edit", Place(8, 53, 345, 23), L"Edit2"},
-    {"Button1", Button1Id, L"Button", Place(8, 82, 75, 25), L"Button1"},
+    {"Edit1", ui::Edit1Id, L"Edit", Place(8, 24, 345, 23), L"Edit1"},
+    {"Edit2", ui::Edit2Id, L"Edit", Place(8, 53, 345, 23), L"Edit2"},
+    {"Button1", ui::Button1Id, L"Button", Place(8, 82, 75, 25), L"Button1"},
 };
 
 // Each value scaled on its own, as the contract says: MulDiv rounds halves away from zero.
@@ -83,9 +92,8 @@ void CheckBackground(Report& report, HWND form)
     GetClientRect(form, &client);
     POINT point{client.right - client.right / 8, client.bottom - client.bottom / 8};
     ClientToScreen(form, &point);
-    const HDC screen = GetDC(nullptr);
-    const COLORREF found = GetPixel(screen, point.x, point.y);
-    ReleaseDC(nullptr, screen);
+    const ScreenDeviceContextOwner screen(GetDC(nullptr));
+    const COLORREF found = GetPixel(screen.Get(), point.x, point.y);
     const COLORREF expected = GetSysColor(COLOR_BTNFACE);
     report.Check("form's background is the button face colour (COLOR_BTNFACE)", found == expected, Hex(expected),
                  Hex(found));
@@ -96,16 +104,15 @@ void CheckBackground(Report& report, HWND form)
 // contract's font. Wine's system font and DEFAULT_GUI_FONT measure otherwise.
 void CheckFont(Report& report, const char* name, HWND edit, int dpi)
 {
-    const HFONT font =
-        CreateFontW(-MulDiv(12, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
-    const HDC screen = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(screen, font);
+    // The font is deleted last, after it has been selected out and the screen given back.
+    const runtime::FontOwner font(CreateFontW(-MulDiv(12, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                              DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+    const ScreenDeviceContextOwner screen(GetDC(nullptr));
+    const HGDIOBJ old = SelectObject(screen.Get(), font.Get());
     SIZE expected{};
-    GetTextExtentPoint32W(screen, L"Edit", 4, &expected);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(font);
+    GetTextExtentPoint32W(screen.Get(), L"Edit", 4, &expected);
+    SelectObject(screen.Get(), old);
 
     const auto first = static_cast<DWORD>(Send(edit, EM_POSFROMCHAR, 0));
     const auto fifth = static_cast<DWORD>(Send(edit, EM_POSFROMCHAR, 4));
@@ -122,7 +129,7 @@ void CheckControl(Report& report, HWND form, const ControlLayout& layout, int dp
     if (!report.True(name + " exists with control id " + std::to_string(layout.id), control != nullptr))
         return;
     report.Check(name + "'s window class (any case)", SameTextIgnoringCase(ClassOf(control), layout.className),
-                 Narrow(layout.className), Narrow(ClassOf(control)));
+                 ToUtf8(layout.className), ToUtf8(ClassOf(control)));
     report.Equal(name + "'s initial text", layout.text, TextOf(control));
     const RECT expected = Scaled(layout.at96, dpi);
     const RECT found = RectInParent(control);
@@ -154,7 +161,7 @@ std::string NameOf(HWND control, const Session& session)
         return "Edit2";
     if (control == session.Button1())
         return "Button1";
-    return control == nullptr ? "nothing" : "another window (" + Narrow(ClassOf(control)) + ")";
+    return control == nullptr ? "nothing" : "another window (" + ToUtf8(ClassOf(control)) + ")";
 }
 
 void CheckOrder(Report& report, const Session& session)
@@ -204,12 +211,11 @@ void CheckLayout(Report& report, const DriverPaths& paths, int dpi)
 {
     RunCase(report, "layout at " + std::to_string(dpi) + " dpi", [&] {
         const CaseFolder folder(paths, L"layout-" + std::to_wstring(dpi));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"sample");
+        // Declared before the session: the program starts with the dpi set, and ends before it is put back.
         std::optional<DpiSetting> setting;
         if (dpi != 96)
             setting.emplace(dpi);
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"sample");
 
         CheckForm(report, session.Form(), dpi);
         for (const ControlLayout& layout : controls)
@@ -219,8 +225,8 @@ void CheckLayout(Report& report, const DriverPaths& paths, int dpi)
         CheckBackground(report, session.Form());
         CheckOrder(report, session);
         CheckTabKey(report, session);
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,16 +1,16 @@
 // Presses of Button1 and what they leave in Edit2.
-#include "Checks.h"
-#include "RemoteWindow.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/Checks.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
 #include <optional>
 #include <string>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -49,17 +49,15 @@ void CheckPressCase(Report& report, const DriverPaths& paths, const PressCase& c
 {
     RunCase(report, std::string("press: ") + c.what, [&] {
         const CaseFolder folder(paths, L"press-" + std::to_wstring(number));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(c.library);
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, c.library);
         if (c.edit1)
             SetText(session.Edit1(), *c.edit1);
         if (c.edit2)
             SetText(session.Edit2(), *c.edit2);
         session.Press();
         report.Equal("Edit2 after the press", c.expected, TextOf(session.Edit2()));
-        report.Equal("message boxes", 0, static_cast<long long>(VisibleMessageBoxes(session.Process().Id()).size()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckNoMessageBoxes(report, session);
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -68,9 +66,7 @@ void CheckLibraryReplacedWhileRunning(Report& report, const DriverPaths& paths)
 {
     RunCase(report, "press: library replaced between presses", [&] {
         const CaseFolder folder(paths, L"press-replaced");
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"echo");
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"echo");
         SetText(session.Edit1(), L"abc");
         session.Press();
         report.Equal("Edit2 after the echo's press", L"abc", TextOf(session.Edit2()));
@@ -81,7 +77,7 @@ void CheckLibraryReplacedWhileRunning(Report& report, const DriverPaths& paths)
         report.True("the library file can be removed after the press", folder.TryInstallLibrary(L""));
         session.Press();
         report.Equal("Edit2 after the library was removed", libraryNotFound, TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -96,7 +92,7 @@ void CheckPlantedLibrary(Report& report, const DriverPaths& paths)
         Session session({korvane.wstring(), workingFolder.Path().wstring(), {}});
         session.Press();
         report.Equal("Edit2 after the press", libraryNotFound, TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -105,9 +101,7 @@ void CheckSpaceOnButton(Report& report, const DriverPaths& paths)
 {
     RunCase(report, "press: Space on the focused Button1", [&] {
         const CaseFolder folder(paths, L"press-space");
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"sample");
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"sample");
         SetText(session.Edit1(), L"space");
         session.ClickInto(session.Edit2());
         PostKey(session.Edit2(), VK_TAB);
@@ -116,7 +110,7 @@ void CheckSpaceOnButton(Report& report, const DriverPaths& paths)
         PostKey(session.Button1(), VK_SPACE);
         session.Flush();
         report.Equal("Edit2 after Space", L"ecaps", TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -128,10 +122,10 @@ struct KeyCase
 };
 
 const KeyCase keyCases[] = {
-    {"Enter in Edit1", Edit1Id, VK_RETURN},
-    {"Escape in Edit1", Edit1Id, VK_ESCAPE},
-    {"Enter in Edit2", Edit2Id, VK_RETURN},
-    {"Escape in Edit2", Edit2Id, VK_ESCAPE},
+    {"Enter in Edit1", ui::Edit1Id, VK_RETURN},
+    {"Escape in Edit1", ui::Edit1Id, VK_ESCAPE},
+    {"Enter in Edit2", ui::Edit2Id, VK_RETURN},
+    {"Escape in Edit2", ui::Edit2Id, VK_ESCAPE},
 };
 
 // Enter and Escape in an edit neither press the button nor close the window.
@@ -139,12 +133,10 @@ void CheckKeyCase(Report& report, const DriverPaths& paths, const KeyCase& c, in
 {
     RunCase(report, std::string("keys: ") + c.what, [&] {
         const CaseFolder folder(paths, L"keys-" + std::to_wstring(number));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"echo");
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"echo");
         SetText(session.Edit1(), L"typed");
         SetText(session.Edit2(), L"before");
-        const HWND edit = c.editId == Edit1Id ? session.Edit1() : session.Edit2();
+        const HWND edit = c.editId == ui::Edit1Id ? session.Edit1() : session.Edit2();
         session.ClickInto(edit);
         report.True("the edit has the focus", FocusOf(session.Form()) == edit);
         PostKey(edit, c.key);
@@ -152,9 +144,9 @@ void CheckKeyCase(Report& report, const DriverPaths& paths, const KeyCase& c, in
         report.True("the window is still there", IsWindow(session.Form()) && !session.Process().HasEnded());
         report.Equal("Edit1", L"typed", TextOf(session.Edit1()));
         report.Equal("Edit2", L"before", TextOf(session.Edit2()));
-        report.Equal("message boxes", 0, static_cast<long long>(VisibleMessageBoxes(session.Process().Id()).size()));
+        CheckNoMessageBoxes(report, session);
         report.True("the edit keeps the focus", FocusOf(session.Form()) == edit);
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -173,4 +165,4 @@ void CheckPresses(Report& report, const DriverPaths& paths)
         CheckKeyCase(report, paths, c, ++number);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

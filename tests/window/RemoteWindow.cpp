@@ -1,10 +1,10 @@
-#include "RemoteWindow.h"
+#include "tests/window/RemoteWindow.h"
 
-#include "DriverError.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/DriverError.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
-namespace wd
+namespace korvane::tests::window
 {
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -12,10 +12,14 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     DWORD_PTR result = 0;
     // Wine 8 may return 0 with no error for a message that was answered with 0.
     SetLastError(ERROR_SUCCESS);
-    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, Patience, &result) &&
-        GetLastError() != ERROR_SUCCESS)
-        throw DriverError("the window " + Narrow(ClassOf(window)) + " did not answer message " +
-                          std::to_string(message) + ": " + LastErrorText());
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, Patience, &result))
+    {
+        // Read before ClassOf, which calls the system again.
+        const DWORD error = GetLastError();
+        if (error != ERROR_SUCCESS)
+            throw DriverError("the window " + ToUtf8(ClassOf(window)) + " did not answer message " +
+                              std::to_string(message) + " (" + ToUtf8(runtime::SystemErrorText(error)) + ")");
+    }
     return static_cast<LRESULT>(result);
 }
 
@@ -44,7 +48,7 @@ std::wstring TextOrEmpty(HWND window)
 void SetText(HWND window, const std::wstring& text)
 {
     if (!Send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())))
-        throw DriverError("WM_SETTEXT was refused by " + Narrow(ClassOf(window)));
+        throw DriverError("WM_SETTEXT was refused by " + ToUtf8(ClassOf(window)));
 }
 
 RECT RectInParent(HWND child)
@@ -107,4 +111,4 @@ void PostClick(HWND window, POINT point)
     PostMessageW(window, WM_LBUTTONUP, 0, where);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 // SendMessageTimeoutW that throws DriverError when the window does not answer in time (its thread
@@ -32,4 +32,4 @@ void PostKey(HWND window, UINT virtualKey);
 // A left click posted at a point in the window's client area.
 void PostClick(HWND window, POINT point);
 
-} // namespace wd
+} // namespace korvane::tests::window

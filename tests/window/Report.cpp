@@ -1,10 +1,10 @@
-#include "Report.h"
+#include "tests/window/Report.h"
 
-#include "Text.h"
+#include "tests/window/Text.h"
 
 #include <cstdio>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 bool Report::Check(std::string_view what, bool passed, std::string_view expected, std::string_view found)
@@ -53,4 +53,4 @@ void Report::Print(std::string_view line) const
     std::fflush(stdout);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 class Report
@@ -35,4 +35,4 @@ class Report
     int failures_ = 0;
 };
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,11 +1,11 @@
-#include "Session.h"
+#include "tests/window/Session.h"
 
-#include "DriverError.h"
-#include "RemoteWindow.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/DriverError.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -24,7 +24,7 @@ std::string DescribeMessageBoxes(DWORD processId)
     std::string found;
     for (const HWND box : VisibleMessageBoxes(processId))
     {
-        const HWND text = GetDlgItem(box, 0xFFFF);
+        const HWND text = GetDlgItem(box, MessageBoxTextId);
         found += " [message box " + Quoted(TextOrEmpty(box)) + ": " +
                  Quoted(text ? TextOrEmpty(text) : std::wstring()) + "]";
     }
@@ -40,8 +40,8 @@ HWND WaitForForm(DWORD processId, const KorvaneProcess* process)
         if (process != nullptr && process->HasEnded())
             return true;
         form = FindTopLevel(processId, L"TForm1", L"Form1");
-        return form != nullptr && IsWindowVisible(form) && ChildWithId(form, Edit1Id) != nullptr &&
-               ChildWithId(form, Edit2Id) != nullptr && ChildWithId(form, Button1Id) != nullptr;
+        return form != nullptr && IsWindowVisible(form) && ChildWithId(form, ui::Edit1Id) != nullptr &&
+               ChildWithId(form, ui::Edit2Id) != nullptr && ChildWithId(form, ui::Button1Id) != nullptr;
     });
     if (process != nullptr && process->HasEnded())
     {
@@ -53,10 +53,11 @@ HWND WaitForForm(DWORD processId, const KorvaneProcess* process)
     {
         std::string seen;
         for (const HWND window : TopLevelWindowsOf(processId))
-            seen += " [" + Narrow(ClassOf(window)) + " " + Quoted(TextOrEmpty(window)) +
+            seen += " [" + ToUtf8(ClassOf(window)) + " " + Quoted(TextOrEmpty(window)) +
                     (IsWindowVisible(window) ? " visible" : " hidden") + "]";
-        throw DriverError("no visible window \"Form1\" of class TForm1 with controls 1001, 1002, 1003 appeared;"
-                          " top-level windows of the process:" +
+        throw DriverError("no visible window \"Form1\" of class TForm1 with controls " + std::to_string(ui::Edit1Id) +
+                          ", " + std::to_string(ui::Edit2Id) + ", " + std::to_string(ui::Button1Id) +
+                          " appeared; top-level windows of the process:" +
                           (seen.empty() ? std::string(" none (is there an X display?)") : seen));
     }
     Send(form, WM_NULL);
@@ -66,9 +67,9 @@ HWND WaitForForm(DWORD processId, const KorvaneProcess* process)
 Session::Session(const LaunchOptions& options) : process_(std::in_place, options)
 {
     form_ = WaitForForm(process_->Id(), &*process_);
-    edit1_ = RequireChild(form_, Edit1Id);
-    edit2_ = RequireChild(form_, Edit2Id);
-    button1_ = RequireChild(form_, Button1Id);
+    edit1_ = RequireChild(form_, ui::Edit1Id);
+    edit2_ = RequireChild(form_, ui::Edit2Id);
+    button1_ = RequireChild(form_, ui::Button1Id);
 }
 
 HWND Session::FindRunningForm()
@@ -140,4 +141,4 @@ std::optional<DWORD> Session::Close()
     return process_->WaitForExit(Patience);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,20 +1,17 @@
 #pragma once
 // One running copy of Korvane.exe and its window: the form and its three controls, found the way the
-// window's contract names them (caption "Form1", control ids 1001, 1002, 1003).
+// window's contract names them (caption "Form1", the control ids of ui/frmMainControls.h).
 
-#include "KorvaneProcess.h"
+#include "tests/window/KorvaneProcess.h"
+#include "ui/frmMainControls.h"
 
 #include <optional>
 #include <string>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
-
-inline constexpr int Edit1Id = 1001;
-inline constexpr int Edit2Id = 1002;
-inline constexpr int Button1Id = 1003;
 
 class Session
 {
@@ -59,4 +56,4 @@ class Session
 // Returns the form, or throws DriverError.
 HWND WaitForForm(DWORD processId, const KorvaneProcess* process);
 
-} // namespace wd
+} // namespace korvane::tests::window

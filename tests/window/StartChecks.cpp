@@ -1,15 +1,15 @@
 // The window shown as the process was started, and the process's end when the window closes.
-#include "Checks.h"
-#include "RemoteWindow.h"
-#include "Session.h"
-#include "Text.h"
-#include "WindowSearch.h"
+#include "tests/window/Checks.h"
+#include "tests/window/RemoteWindow.h"
+#include "tests/window/Session.h"
+#include "tests/window/Text.h"
+#include "tests/window/WindowSearch.h"
 
 #include <optional>
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 namespace
@@ -40,9 +40,7 @@ void CheckShowCase(Report& report, const DriverPaths& paths, const ShowCase& c, 
 {
     RunCase(report, std::string("show: ") + c.what, [&] {
         const CaseFolder folder(paths, L"show-" + std::to_wstring(number));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"sample");
-        Session session({korvane.wstring(), {}, c.showCommand});
+        Session session = StartInFolder(folder, L"sample", c.showCommand);
         const HWND form = session.Form();
         report.Check("maximised (IsZoomed)", (IsZoomed(form) != FALSE) == c.maximised, YesNo(c.maximised),
                      YesNo(IsZoomed(form)));
@@ -60,7 +58,7 @@ void CheckShowCase(Report& report, const DriverPaths& paths, const ShowCase& c, 
         // Whatever the show state, the window works.
         session.Press();
         report.Equal("Edit2 after a press", L"1tidE", TextOf(session.Edit2()));
-        report.Equal("exit code after WM_CLOSE", 0, static_cast<long long>(session.Close().value_or(STILL_ACTIVE)));
+        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -80,9 +78,7 @@ void CheckCloseCase(Report& report, const DriverPaths& paths, const CloseCase& c
 {
     RunCase(report, std::string("close: ") + c.what, [&] {
         const CaseFolder folder(paths, L"close-" + std::to_wstring(number));
-        const auto korvane = folder.InstallKorvane();
-        folder.InstallLibrary(L"sample");
-        Session session({korvane.wstring(), {}, {}});
+        Session session = StartInFolder(folder, L"sample");
         session.Press();
         PostMessageW(session.Form(), c.message, c.wParam, 0);
         const auto exitCode = session.Process().WaitForExit(Patience);
@@ -103,4 +99,4 @@ void CheckStartAndClose(Report& report, const DriverPaths& paths)
         CheckCloseCase(report, paths, c, ++number);
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

@@ -1,26 +1,16 @@
-#include "Text.h"
+#include "tests/window/Text.h"
 
+#include <cwchar>
 #include <cwctype>
+#include <iterator>
 
-#include <windows.h>
-
-namespace wd
+namespace korvane::tests::window
 {
-
-std::string Narrow(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), size, nullptr, nullptr);
-    return utf8;
-}
 
 std::string Quoted(std::wstring_view text)
 {
-    constexpr std::size_t longest = 120;
+    // Long enough for a whole report of a broken library, which a failing check should show.
+    constexpr std::size_t longest = 320;
     std::string quoted;
     if (text.size() > longest)
     {
@@ -33,13 +23,13 @@ std::string Quoted(std::wstring_view text)
         if (c < L' ')
         {
             wchar_t code[8];
-            swprintf(code, 8, L"\\x%02X", static_cast<unsigned>(c));
+            std::swprintf(code, std::size(code), L"\\x%02X", static_cast<unsigned>(c));
             shown += code;
         }
         else
             shown += c;
     }
-    return quoted.append("\"").append(Narrow(shown)).append("\"");
+    return quoted.append("\"").append(ToUtf8(shown)).append("\"");
 }
 
 std::wstring DecodeEscapes(std::wstring_view argument)
@@ -61,4 +51,4 @@ std::wstring DecodeEscapes(std::wstring_view argument)
     return decoded;
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

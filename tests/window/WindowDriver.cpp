@@ -4,16 +4,18 @@
 //   WindowDriver press <folder-with-Korvane.exe> <input> <expected-Edit2>
 //   WindowDriver wait-window | read-edit2 | expect-text ... | expect-focus ... | locate | close
 // Prints one line per check and exits with 1 when any failed, 2 when it was called wrongly.
-#include "CaseFolder.h"
-#include "Checks.h"
-#include "Commands.h"
-#include "Report.h"
-#include "Text.h"
+#include "tests/window/CaseFolder.h"
+#include "tests/window/Checks.h"
+#include "tests/window/Commands.h"
+#include "tests/window/Report.h"
+#include "tests/window/Text.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+namespace korvane::tests::window
+{
 namespace
 {
 
@@ -30,7 +32,7 @@ int Usage()
 
 int Check(const std::vector<std::wstring>& arguments)
 {
-    wd::DriverPaths paths;
+    DriverPaths paths;
     paths.cases = L"cases";
     std::vector<std::wstring> groups;
     for (std::size_t i = 0; i < arguments.size(); ++i)
@@ -38,13 +40,13 @@ int Check(const std::vector<std::wstring>& arguments)
         const std::wstring& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         if (argument == L"--bin" && hasValue)
-            paths.bin = wd::PathFromArgument(arguments[++i]);
+            paths.bin = PathFromArgument(arguments[++i]);
         else if (argument == L"--fixtures" && hasValue)
-            paths.fixtures = wd::PathFromArgument(arguments[++i]);
+            paths.fixtures = PathFromArgument(arguments[++i]);
         else if (argument == L"--cxx-runtime" && hasValue)
-            paths.cxxRuntime = wd::PathFromArgument(arguments[++i]);
+            paths.cxxRuntime = PathFromArgument(arguments[++i]);
         else if (argument == L"--cases" && hasValue)
-            paths.cases = wd::PathFromArgument(arguments[++i]);
+            paths.cases = PathFromArgument(arguments[++i]);
         else if (argument.starts_with(L"--"))
             return Usage();
         else
@@ -53,19 +55,19 @@ int Check(const std::vector<std::wstring>& arguments)
     if (groups.empty() || paths.bin.empty() || paths.fixtures.empty())
         return Usage();
 
-    wd::Report report;
+    Report report;
     for (const std::wstring& group : groups)
     {
         if (group == L"layout96")
-            wd::CheckLayout(report, paths, 96);
+            CheckLayout(report, paths, 96);
         else if (group == L"layout144")
-            wd::CheckLayout(report, paths, 144);
+            CheckLayout(report, paths, 144);
         else if (group == L"presses")
-            wd::CheckPresses(report, paths);
+            CheckPresses(report, paths);
         else if (group == L"faults")
-            wd::CheckFaults(report, paths);
+            CheckFaults(report, paths);
         else if (group == L"start-close")
-            wd::CheckStartAndClose(report, paths);
+            CheckStartAndClose(report, paths);
         else
             return Usage();
     }
@@ -73,9 +75,11 @@ int Check(const std::vector<std::wstring>& arguments)
 }
 
 } // namespace
+} // namespace korvane::tests::window
 
 int wmain(int argc, wchar_t** argv)
 {
+    using namespace korvane::tests::window;
     if (argc < 2)
         return Usage();
     const std::wstring command = argv[1];
@@ -83,6 +87,6 @@ int wmain(int argc, wchar_t** argv)
     if (command == L"check")
         return Check(arguments);
     if (command == L"press")
-        return wd::PressCommand(arguments);
-    return wd::WindowCommand(command, arguments);
+        return PressCommand(arguments);
+    return WindowCommand(command, arguments);
 }

@@ -1,8 +1,8 @@
-#include "WindowSearch.h"
+#include "tests/window/WindowSearch.h"
 
-#include "RemoteWindow.h"
+#include "tests/window/RemoteWindow.h"
 
-namespace wd
+namespace korvane::tests::window
 {
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds)
@@ -103,4 +103,4 @@ std::vector<HWND> DescendantsOf(HWND parent)
     return found;
 }
 
-} // namespace wd
+} // namespace korvane::tests::window

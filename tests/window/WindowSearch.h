@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-namespace wd
+namespace korvane::tests::window
 {
 
 // How long the driver waits for something that should happen at once. Only a bound for a program
@@ -26,6 +26,9 @@ std::vector<HWND> TopLevelWindowsOf(DWORD processId);
 HWND FindTopLevel(DWORD processId, std::wstring_view className, std::wstring_view caption);
 // Visible message boxes (dialog class "#32770") of the process.
 std::vector<HWND> VisibleMessageBoxes(DWORD processId);
+// The control ids of a message box's text and icon.
+inline constexpr int MessageBoxTextId = 0xFFFF;
+inline constexpr int MessageBoxIconId = 1088;
 
 // The direct children of `parent`, in z-order.
 std::vector<HWND> ChildrenOf(HWND parent);
@@ -33,4 +36,4 @@ HWND ChildWithId(HWND parent, int id);
 // Every window below `parent` (EnumChildWindows): children and their children.
 std::vector<HWND> DescendantsOf(HWND parent);
 
-} // namespace wd
+} // namespace korvane::tests::window
