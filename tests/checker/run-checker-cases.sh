@@ -37,8 +37,8 @@ tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyT
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/no_nul.dll|1|FAIL NUL inside: expected a NUL within the block's 3 code units; found none
-tests/checker/libs/access_violation.dll|1|in module 'access_violation.dll'. Read of address 0000000000000000." (Korvane shows this message in a box)
-tests/checker/libs/cxx_throw.dll|1|FAIL no fault: expected GetMyText to return with no fault or exception escaping; found "C++ exception in module 'cxx_throw.dll': fixture failure"
+tests/checker/libs/access_violation.dll|1|in access_violation.dll; read of address 0000000000000000." (Korvane shows this message in a box)
+tests/checker/libs/cxx_throw.dll|1|FAIL no fault: expected GetMyText to return with no fault or exception escaping; found "The library cxx_throw.dll raised the C++ exception "fixture failure". Korvane has unloaded the library and goes on working."
 tests/fixtures/cxx_throw.dll|1|(a library it imports is neither beside it nor in the system folder)
 tests/checker/libs/pins_itself.dll|1|FAIL unloaded: expected GetModuleHandleW on its path to find nothing after FreeLibrary; found it still loaded
 tests/checker/libs/wrong_size_header.dll|1|FAIL size header: expected the uint32 in front of the text to be the block's size, 16; found 12 in a block of 16 bytes (the size must count the 4-byte header too)

@@ -1,15 +1,17 @@
-#include "AnswerChecks.h"
+#include "tools/KorvaneCheck/AnswerChecks.h"
 
-#include "ConsoleText.h"
-#include "Report.h"
-
+#include "runtime/LibraryFaultText.h"
 #include "runtime/MemoryManager.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/Report.h"
 
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string>
 
+namespace korvane::tools
+{
 namespace
 {
 
@@ -28,8 +30,8 @@ std::wstring Units(std::size_t count)
 // What a pointer that Korvane refuses is, as far as the memory manager can tell without reading it.
 std::wstring DescribeRefused(const void* answer)
 {
-    const std::wstring at = L"address " + Address(reinterpret_cast<std::uintptr_t>(answer));
-    if (rtl::LiveBlockSize(answer))
+    const std::wstring at = L"address " + runtime::AddressText(reinterpret_cast<std::uintptr_t>(answer));
+    if (runtime::LiveBlockSize(answer))
         return at + L", the start of a live block: the 4-byte size header in front of the text is missing";
     return at + L", which is not 4 bytes past the start of any live block";
 }
@@ -79,7 +81,7 @@ void CheckAnswer(const void* answer, Report& report)
     }
     // Integer arithmetic: the pointer may be anything until the memory manager knows its block.
     void* const block = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(answer) - HeaderSize);
-    const auto size = rtl::LiveBlockSize(block);
+    const auto size = runtime::LiveBlockSize(block);
     if (!size)
     {
         report.Check(false, L"answer block", expected,
@@ -94,5 +96,7 @@ void CheckAnswer(const void* answer, Report& report)
         CheckHeader(block, *size, report);
         CheckNul(block, *size, report);
     }
-    rtl::FreeMem(block);
+    runtime::Release(block);
 }
+
+} // namespace korvane::tools

@@ -1,47 +1,28 @@
-#include "CheckRound.h"
+#include "tools/KorvaneCheck/CheckRound.h"
 
-#include "AnswerChecks.h"
-#include "CheckInputs.h"
-#include "ConsoleText.h"
-#include "ExportNames.h"
-#include "GuardedInput.h"
-#include "Report.h"
-
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
 #include "runtime/FaultGuard.h"
+#include "runtime/FloatingPointState.h"
+#include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
-
-#include <utility>
+#include "runtime/SystemError.h"
+#include "tools/KorvaneCheck/AnswerChecks.h"
+#include "tools/KorvaneCheck/CheckInputs.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/ExportNames.h"
+#include "tools/KorvaneCheck/GuardedInput.h"
+#include "tools/KorvaneCheck/Report.h"
 
 #include <windows.h>
 
+namespace korvane::tools
+{
 namespace
 {
 
-// A loaded library, unloaded exactly once: explicitly when the round says so, or on the way out.
-class LoadedModule
-{
-  public:
-    explicit LoadedModule(HMODULE handle) noexcept : handle_(handle) {}
-    ~LoadedModule() { Unload(); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    HMODULE Handle() const noexcept { return handle_; }
-    void Unload() noexcept
-    {
-        if (handle_ != nullptr)
-            FreeLibrary(std::exchange(handle_, nullptr));
-    }
-
-  private:
-    HMODULE handle_;
-};
-
 std::wstring LoadFailure(DWORD error)
 {
-    std::wstring text = SystemMessage(error);
+    std::wstring text = runtime::SystemErrorText(error);
     if (error == ERROR_MOD_NOT_FOUND)
         text += L" (a library it imports is neither beside it nor in the system folder)";
     else if (error == ERROR_DLL_INIT_FAILED)
@@ -64,17 +45,18 @@ std::wstring MissingExport(HMODULE library)
 }
 
 // Calls GetMyText as Korvane does and checks whatever comes back.
-void CallAndCheck(FARPROC getMyText, const GuardedInput& input, Report& report)
+void CallAndCheck(FARPROC getMyText, const GuardedInput& input, const runtime::FloatingPointState& programSettings,
+                  Report& report)
 {
     const std::wstring expected = L"GetMyText to return with no fault or exception escaping";
     void* answer = nullptr;
     try
     {
-        answer = rtl::CallGuarded(getMyText, input.Pointer());
+        answer = runtime::CallGuarded(getMyText, input.Pointer(), programSettings);
     }
-    catch (const rtl::Exception& e)
+    catch (const runtime::Error& e)
     {
-        std::wstring found = L"\"" + e.Message() + L"\"";
+        std::wstring found = L"\"" + OneLine(e.Message()) + L"\"";
         if (input.NamesGuardPage(e.Message()))
             found += L" (it read past the input's closing NUL)";
         report.Check(false, L"no fault", expected, found + L" (Korvane shows this message in a box)");
@@ -108,7 +90,7 @@ void CheckUnloaded(const std::wstring& path, Report& report)
 
 void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 {
-    const std::size_t blocksAfter = rtl::LiveBlockCount();
+    const std::size_t blocksAfter = runtime::LiveBlockCount();
     const std::size_t left = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
     report.Check(left == 0, L"blocks released",
                  L"no block of the host's memory manager left live but the answer's, which Korvane releases",
@@ -120,9 +102,10 @@ void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report)
 {
     const GuardedInput text(input.text);
-    const std::size_t blocksBefore = rtl::LiveBlockCount();
+    const std::size_t blocksBefore = runtime::LiveBlockCount();
+    const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
 
-    LoadedModule library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    runtime::ModuleOwner library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (!library)
     {
         const DWORD error = GetLastError();
@@ -131,16 +114,16 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     }
     report.Check(true, L"loads", L"the library to load", L"it loaded");
 
-    const FARPROC getMyText = GetProcAddress(library.Handle(), "GetMyText");
+    const FARPROC getMyText = GetProcAddress(library.Get(), "GetMyText");
     report.Check(getMyText != nullptr, L"export", L"an export named \"GetMyText\"",
-                 getMyText != nullptr ? L"it" : MissingExport(library.Handle()));
+                 getMyText != nullptr ? L"it" : MissingExport(library.Get()));
     if (getMyText != nullptr)
     {
-        CallAndCheck(getMyText, text, report);
+        CallAndCheck(getMyText, text, programSettings, report);
         CheckInputUnchanged(text, input.text, report);
     }
 
-    library.Unload();
+    library.Reset();
     CheckUnloaded(libraryPath, report);
     CheckBlocksReleased(blocksBefore, report);
     return {getMyText != nullptr ? RoundEnd::Completed : RoundEnd::NoExport};
@@ -160,3 +143,5 @@ bool IsNoLibrary(unsigned long loadError) noexcept
         return false;
     }
 }
+
+} // namespace korvane::tools

@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace korvane::tools
+{
+
 struct CheckInput;
 class Report;
 
@@ -26,3 +29,5 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
 
 // Whether a load error means that the file is no 64-bit library at all.
 bool IsNoLibrary(unsigned long loadError) noexcept;
+
+} // namespace korvane::tools

@@ -1,6 +1,6 @@
-#include "GuardedInput.h"
+#include "tools/KorvaneCheck/GuardedInput.h"
 
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+namespace korvane::tools
+{
 namespace
 {
 
@@ -31,7 +33,7 @@ GuardedInput::GuardedInput(std::wstring_view text) : original_(text)
     {
         if (region_ != nullptr)
             VirtualFree(region_, 0, MEM_RELEASE);
-        throw rtl::EOutOfMemory();
+        throw runtime::OutOfMemory();
     }
     guard_ = static_cast<char*>(region_) + dataPages * page;
     text_ = reinterpret_cast<wchar_t*>(guard_ - bytes);
@@ -69,3 +71,5 @@ bool GuardedInput::NamesGuardPage(std::wstring_view faultMessage) const
     }
     return false;
 }
+
+} // namespace korvane::tools

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+namespace korvane::tools
+{
+
 class GuardedInput
 {
   public:
-    // Throws rtl::EOutOfMemory when the pages cannot be had.
+    // Throws runtime::OutOfMemory when the pages cannot be had.
     explicit GuardedInput(std::wstring_view text);
     ~GuardedInput();
     GuardedInput(const GuardedInput&) = delete;
@@ -35,3 +38,5 @@ class GuardedInput
     char* guard_ = nullptr;
     wchar_t* text_ = nullptr;
 };
+
+} // namespace korvane::tools
