@@ -1,7 +1,9 @@
 #include "tools/KorvaneCheck/CheckRound.h"
 
+#include "libcall/LibraryContract.h"
+#include "libcall/LibraryLoad.h"
+#include "libcall/TextFunctionCall.h"
 #include "runtime/Errors.h"
-#include "runtime/FaultGuard.h"
 #include "runtime/FloatingPointState.h"
 #include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
@@ -20,6 +22,14 @@ namespace korvane::tools
 namespace
 {
 
+// Puts the program's floating-point settings back when the round ends, after the unload: a library's
+// DllMain may change them as well, and Korvane restores them at that point too.
+struct RestoreAtEnd
+{
+    const runtime::FloatingPointState& settings;
+    ~RestoreAtEnd() { settings.Restore(); }
+};
+
 std::wstring LoadFailure(DWORD error)
 {
     std::wstring text = runtime::SystemErrorText(error);
@@ -27,7 +37,7 @@ std::wstring LoadFailure(DWORD error)
         text += L" (a library it imports is neither beside it nor in the system folder)";
     else if (error == ERROR_DLL_INIT_FAILED)
         text += L" (its DllMain returned FALSE)";
-    return text + L"; Korvane would show \"Błąd: MyLib.dll nie znaleziono!\"";
+    return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
 }
 
 std::wstring MissingExport(HMODULE library)
@@ -39,20 +49,21 @@ std::wstring MissingExport(HMODULE library)
         found += L", but";
         for (const std::wstring& name : misses)
             found += L" \"" + name + L"\"";
-        found += L" (the name must be exactly GetMyText; in C++ declare it extern \"C\")";
+        found +=
+            L" (the name must be exactly " + std::wstring(libcall::ExportName) + L"; in C++ declare it extern \"C\")";
     }
-    return found + L" (Korvane shows \"Błąd: Nie znaleziono funkcji GetMyText!\")";
+    return found + L" (Korvane shows \"" + libcall::ExportNotFoundText + L"\")";
 }
 
 // Calls GetMyText as Korvane does and checks whatever comes back.
-void CallAndCheck(FARPROC getMyText, const GuardedInput& input, const runtime::FloatingPointState& programSettings,
-                  Report& report)
+void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
+                  const runtime::FloatingPointState& programSettings, Report& report)
 {
     const std::wstring expected = L"GetMyText to return with no fault or exception escaping";
-    void* answer = nullptr;
+    const wchar_t* answer = nullptr;
     try
     {
-        answer = runtime::CallGuarded(getMyText, input.Pointer(), programSettings);
+        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings);
     }
     catch (const runtime::Error& e)
     {
@@ -103,9 +114,11 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
 {
     const GuardedInput text(input.text);
     const std::size_t blocksBefore = runtime::LiveBlockCount();
+    // Taken before the load, as Korvane takes them: a library may change them in its DllMain.
     const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
+    const RestoreAtEnd restoreAtEnd{programSettings};
 
-    runtime::ModuleOwner library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library)
     {
         const DWORD error = GetLastError();
@@ -114,8 +127,8 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     }
     report.Check(true, L"loads", L"the library to load", L"it loaded");
 
-    const FARPROC getMyText = GetProcAddress(library.Get(), "GetMyText");
-    report.Check(getMyText != nullptr, L"export", L"an export named \"GetMyText\"",
+    const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
+    report.Check(getMyText != nullptr, L"export", L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
                  getMyText != nullptr ? L"it" : MissingExport(library.Get()));
     if (getMyText != nullptr)
     {

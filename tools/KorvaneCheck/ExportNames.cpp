@@ -1,5 +1,6 @@
 #include "tools/KorvaneCheck/ExportNames.h"
 
+#include "libcall/LibraryContract.h"
 #include "runtime/TextEncoding.h"
 
 #include <algorithm>
@@ -37,9 +38,10 @@ std::vector<std::wstring> ExportNames(HMODULE module)
 
 std::vector<std::wstring> NearMisses(const std::vector<std::wstring>& names)
 {
+    const std::wstring nearTo = Lower(std::wstring(libcall::ExportName));
     std::vector<std::wstring> misses;
     for (const std::wstring& name : names)
-        if (Lower(name).find(L"getmytext") != std::wstring::npos)
+        if (Lower(name).find(nearTo) != std::wstring::npos)
             misses.push_back(name);
     return misses;
 }
