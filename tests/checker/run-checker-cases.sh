@@ -34,6 +34,7 @@ bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"
 bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"
 tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
+tests/checker/libs/null_answer.dll|0|PASS answer block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/no_nul.dll|1|FAIL NUL inside: expected a NUL within the block's 3 code units; found none
@@ -45,6 +46,8 @@ tests/checker/libs/wrong_size_header.dll|1|FAIL size header: expected the uint32
 tests/checker/libs/writes_input.dll|1|FAIL input unchanged: expected the input as it was (it is the program's, read-only); found code unit 0 changed from U+0045 to U+0021
 tests/checker/libs/reads_past_end.dll|1|(it read past the input's closing NUL)
 tests/checker/libs/leaks_block.dll|1|FAIL blocks released: expected no block of the host's memory manager left live but the answer's, which Korvane releases; found 1 left live
+tests/checker/libs/block_start.dll|1|, the start of a live block: the 4-byte size header in front of the text is missing (Korvane shows "Invalid pointer operation")
+tests/checker/libs/tiny_block.dll|1|FAIL size header: expected room for the size header and a NUL; found a block of only 4 bytes
 tests/checker/libs/not_a_library.dll|2|Cannot check: the file is not a 64-bit Windows library.
 tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:
 -|2|Usage: KorvaneCheck <library.dll>
