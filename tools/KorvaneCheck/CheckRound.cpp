@@ -55,25 +55,38 @@ std::wstring MissingExport(HMODULE library)
     return found + L" (Korvane shows \"" + libcall::ExportNotFoundText + L"\")";
 }
 
+constexpr std::wstring_view ExpectedReturn = L"GetMyText to return with no fault or exception escaping";
+
+// A fault or exception that left GetMyText, with the message Korvane would show.
+void ReportEscape(const runtime::Error& escaped, bool pastInputEnd, Report& report)
+{
+    std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
+    if (pastInputEnd)
+        found += L" (it read past the input's closing NUL)";
+    report.Check(false, L"no fault", ExpectedReturn, found + L" (Korvane shows this message in a box)");
+}
+
 // Calls GetMyText as Korvane does and checks whatever comes back.
 void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
                   const runtime::FloatingPointState& programSettings, Report& report)
 {
-    const std::wstring expected = L"GetMyText to return with no fault or exception escaping";
     const wchar_t* answer = nullptr;
     try
     {
         answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings);
     }
-    catch (const runtime::Error& e)
+    catch (const runtime::LibraryFault& fault)
     {
-        std::wstring found = L"\"" + OneLine(e.Message()) + L"\"";
-        if (input.NamesGuardPage(e.Message()))
-            found += L" (it read past the input's closing NUL)";
-        report.Check(false, L"no fault", expected, found + L" (Korvane shows this message in a box)");
+        const auto& touched = fault.Record().accessedAddress;
+        ReportEscape(fault, touched && input.IsGuardPage(*touched), report);
         return;
     }
-    report.Check(true, L"no fault", expected, L"it returned");
+    catch (const runtime::Error& escaped)
+    {
+        ReportEscape(escaped, false, report);
+        return;
+    }
+    report.Check(true, L"no fault", ExpectedReturn, L"it returned");
     CheckAnswer(answer, report);
 }
 
