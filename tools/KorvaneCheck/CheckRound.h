@@ -13,7 +13,7 @@ class Report;
 enum class RoundEnd
 {
     Completed,
-    NotLoaded, // LoadLibraryExW failed with RoundResult::loadError
+    NotLoaded, // the load failed with RoundResult::loadError
     NoExport,  // loaded, but there is no GetMyText
 };
 
