@@ -39,6 +39,19 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
     /* Takes a second block from the host and forgets it: nobody will ever release it. */
     KorvaneHostAlloc()(16);
     return KorvaneMakeAnswer(text, length);
+#elif defined(FIXTURE_block_start)
+    /* Hands back the block itself: the answer starts where its size header should be. */
+    wchar_t* answer = KorvaneMakeAnswer(text, length);
+    return answer == NULL ? NULL : (wchar_t*)((unsigned char*)answer - KORVANE_ANSWER_HEADER_SIZE);
+#elif defined(FIXTURE_tiny_block)
+    /* A block with room for its size header only: not even a NUL fits behind it. */
+    const uint32_t size = KORVANE_ANSWER_HEADER_SIZE;
+    unsigned char* block = (unsigned char*)KorvaneHostAlloc()(size);
+    (void)length;
+    if (block == NULL)
+        return NULL;
+    memcpy(block, &size, sizeof size);
+    return (wchar_t*)(block + KORVANE_ANSWER_HEADER_SIZE);
 #else
 #error "FIXTURE_<name> names no fixture"
 #endif

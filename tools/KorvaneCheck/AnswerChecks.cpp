@@ -1,19 +1,32 @@
-#include "AnswerChecks.h"
+#include "tools/KorvaneCheck/AnswerChecks.h"
 
-#include "ConsoleText.h"
-#include "Report.h"
-
+#include "libcall/AnswerBlock.h"
+#include "libcall/LibraryContract.h"
+#include "runtime/Errors.h"
+#include "runtime/LibraryFaultText.h"
 #include "runtime/MemoryManager.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/Report.h"
 
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
+#include <optional>
 #include <string>
 
+namespace korvane::tools
+{
 namespace
 {
 
-constexpr std::size_t HeaderSize = sizeof(std::uint32_t);
+// The header's size as the texts spell it: "4 bytes past", "the 4-byte header".
+std::wstring HeaderBytes()
+{
+    return std::to_wstring(libcall::AnswerHeaderSize);
+}
+
+std::wstring ExpectedBlock()
+{
+    return L"null, or " + HeaderBytes() + L" bytes past the start of a live block of the host's memory manager";
+}
 
 std::wstring Bytes(std::size_t count)
 {
@@ -26,73 +39,83 @@ std::wstring Units(std::size_t count)
 }
 
 // What a pointer that Korvane refuses is, as far as the memory manager can tell without reading it.
-std::wstring DescribeRefused(const void* answer)
+std::wstring DescribeRefused(const wchar_t* answer)
 {
-    const std::wstring at = L"address " + Address(reinterpret_cast<std::uintptr_t>(answer));
-    if (rtl::LiveBlockSize(answer))
-        return at + L", the start of a live block: the 4-byte size header in front of the text is missing";
-    return at + L", which is not 4 bytes past the start of any live block";
+    const std::wstring at = L"address " + runtime::AddressText(reinterpret_cast<std::uintptr_t>(answer));
+    if (runtime::LiveBlockSize(answer))
+        return at + L", the start of a live block: the " + HeaderBytes() +
+               L"-byte size header in front of the text is missing";
+    return at + L", which is not " + HeaderBytes() + L" bytes past the start of any live block";
 }
 
-void CheckHeader(const void* block, std::size_t size, Report& report)
+void CheckHeader(const libcall::AnswerBlock& answer, Report& report)
 {
-    std::uint32_t header = 0;
-    std::memcpy(&header, block, HeaderSize);
+    const std::size_t size = answer.BlockSize();
+    const std::uint32_t header = answer.DeclaredSize().value_or(0);
     std::wstring found = std::to_wstring(header);
     if (header != size)
     {
         found += L" in a block of " + Bytes(size);
-        if (header + HeaderSize == size)
-            found += L" (the size must count the 4-byte header too)";
+        if (header + libcall::AnswerHeaderSize == size)
+            found += L" (the size must count the " + HeaderBytes() + L"-byte header too)";
     }
     report.Check(header == size, L"size header",
                  L"the uint32 in front of the text to be the block's size, " + std::to_wstring(size), found);
 }
 
-void CheckNul(const void* block, std::size_t size, Report& report)
+void CheckNul(const libcall::AnswerBlock& answer, Report& report)
 {
-    const auto* const units = reinterpret_cast<const wchar_t*>(static_cast<const char*>(block) + HeaderSize);
-    const std::size_t capacity = (size - HeaderSize) / sizeof(wchar_t);
-    const wchar_t* const nul = std::wmemchr(units, L'\0', capacity);
+    const std::size_t capacity = answer.Capacity();
     const std::wstring expected = L"a NUL within the block's " + Units(capacity);
-    if (nul == nullptr)
+    const auto length = answer.TextLength();
+    if (!length)
     {
         report.Check(false, L"NUL inside", expected,
                      L"none (Korvane shows all " + Units(capacity) + L" up to the block's end)");
-        report.Note(L"answer: " + Quoted(std::wstring_view(units, capacity)));
+        report.Note(L"answer: " + Quoted(answer.Text()));
         return;
     }
-    const auto length = static_cast<std::size_t>(nul - units);
-    report.Check(true, L"NUL inside", expected, L"a NUL after " + Units(length));
-    report.Note(L"answer: " + Units(length) + L" " + Quoted(std::wstring_view(units, length)));
+    report.Check(true, L"NUL inside", expected, L"a NUL after " + Units(*length));
+    report.Note(L"answer: " + Units(*length) + L" " + Quoted(answer.Text()));
+}
+
+void CheckBlock(const libcall::AnswerBlock& answer, Report& report)
+{
+    if (!answer.HasAnswer())
+    {
+        report.Check(true, L"answer block", ExpectedBlock(), L"null (Korvane shows an empty text)");
+        return;
+    }
+    report.Check(true, L"answer block", ExpectedBlock(),
+                 HeaderBytes() + L" bytes past the start of a live block of " + Bytes(answer.BlockSize()));
+    // A block without room for the header and one code unit can hold neither a size nor a NUL.
+    if (answer.Capacity() == 0)
+        report.Check(false, L"size header", L"room for the size header and a NUL",
+                     L"a block of only " + Bytes(answer.BlockSize()));
+    else
+    {
+        CheckHeader(answer, report);
+        CheckNul(answer, report);
+    }
 }
 
 } // namespace
 
-void CheckAnswer(const void* answer, Report& report)
+void CheckAnswer(const wchar_t* answer, Report& report)
 {
-    const std::wstring expected = L"null, or 4 bytes past the start of a live block of the host's memory manager";
-    if (answer == nullptr)
+    std::optional<libcall::AnswerBlock> block;
+    try
     {
-        report.Check(true, L"answer block", expected, L"null (Korvane shows an empty text)");
+        block.emplace(libcall::AnswerBlock::TakeOver(answer));
+    }
+    catch (const runtime::InvalidPointer& refused)
+    {
+        report.Check(false, L"answer block", ExpectedBlock(),
+                     DescribeRefused(answer) + L" (Korvane shows \"" + refused.Message() + L"\")");
         return;
     }
-    // Integer arithmetic: the pointer may be anything until the memory manager knows its block.
-    void* const block = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(answer) - HeaderSize);
-    const auto size = rtl::LiveBlockSize(block);
-    if (!size)
-    {
-        report.Check(false, L"answer block", expected,
-                     DescribeRefused(answer) + L" (Korvane shows \"Invalid pointer operation\")");
-        return;
-    }
-    report.Check(true, L"answer block", expected, L"4 bytes past the start of a live block of " + Bytes(*size));
-    if (*size < HeaderSize + sizeof(wchar_t))
-        report.Check(false, L"size header", L"room for the size header and a NUL", L"a block of only " + Bytes(*size));
-    else
-    {
-        CheckHeader(block, *size, report);
-        CheckNul(block, *size, report);
-    }
-    rtl::FreeMem(block);
+    // The block goes back to the memory manager when `block` goes out of scope, after the checks.
+    CheckBlock(*block, report);
 }
+
+} // namespace korvane::tools

@@ -1,7 +1,9 @@
-#include "CheckInputs.h"
+#include "tools/KorvaneCheck/CheckInputs.h"
 
 #include <array>
 
+namespace korvane::tools
+{
 namespace
 {
 
@@ -34,3 +36,5 @@ std::span<const CheckInput> CheckInputs()
     }};
     return inputs;
 }
+
+} // namespace korvane::tools

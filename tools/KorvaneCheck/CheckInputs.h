@@ -4,6 +4,9 @@
 #include <span>
 #include <string>
 
+namespace korvane::tools
+{
+
 struct CheckInput
 {
     const wchar_t* name;
@@ -11,3 +14,5 @@ struct CheckInput
 };
 
 std::span<const CheckInput> CheckInputs();
+
+} // namespace korvane::tools

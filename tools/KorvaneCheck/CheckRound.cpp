@@ -1,52 +1,43 @@
-#include "CheckRound.h"
+#include "tools/KorvaneCheck/CheckRound.h"
 
-#include "AnswerChecks.h"
-#include "CheckInputs.h"
-#include "ConsoleText.h"
-#include "ExportNames.h"
-#include "GuardedInput.h"
-#include "Report.h"
-
-#include "runtime/Exceptions.h"
-#include "runtime/FaultGuard.h"
+#include "libcall/LibraryContract.h"
+#include "libcall/LibraryLoad.h"
+#include "libcall/TextFunctionCall.h"
+#include "runtime/Errors.h"
+#include "runtime/FloatingPointState.h"
+#include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
-
-#include <utility>
+#include "runtime/SystemError.h"
+#include "tools/KorvaneCheck/AnswerChecks.h"
+#include "tools/KorvaneCheck/CheckInputs.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/ExportNames.h"
+#include "tools/KorvaneCheck/GuardedInput.h"
+#include "tools/KorvaneCheck/Report.h"
 
 #include <windows.h>
 
+namespace korvane::tools
+{
 namespace
 {
 
-// A loaded library, unloaded exactly once: explicitly when the round says so, or on the way out.
-class LoadedModule
+// Puts the program's floating-point settings back when the round ends, after the unload: a library's
+// DllMain may change them as well, and Korvane restores them at that point too.
+struct RestoreAtEnd
 {
-  public:
-    explicit LoadedModule(HMODULE handle) noexcept : handle_(handle) {}
-    ~LoadedModule() { Unload(); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-
-    explicit operator bool() const noexcept { return handle_ != nullptr; }
-    HMODULE Handle() const noexcept { return handle_; }
-    void Unload() noexcept
-    {
-        if (handle_ != nullptr)
-            FreeLibrary(std::exchange(handle_, nullptr));
-    }
-
-  private:
-    HMODULE handle_;
+    const runtime::FloatingPointState& settings;
+    ~RestoreAtEnd() { settings.Restore(); }
 };
 
 std::wstring LoadFailure(DWORD error)
 {
-    std::wstring text = SystemMessage(error);
+    std::wstring text = runtime::SystemErrorText(error);
     if (error == ERROR_MOD_NOT_FOUND)
         text += L" (a library it imports is neither beside it nor in the system folder)";
     else if (error == ERROR_DLL_INIT_FAILED)
         text += L" (its DllMain returned FALSE)";
-    return text + L"; Korvane would show \"Błąd: MyLib.dll nie znaleziono!\"";
+    return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
 }
 
 std::wstring MissingExport(HMODULE library)
@@ -58,29 +49,44 @@ std::wstring MissingExport(HMODULE library)
         found += L", but";
         for (const std::wstring& name : misses)
             found += L" \"" + name + L"\"";
-        found += L" (the name must be exactly GetMyText; in C++ declare it extern \"C\")";
+        found +=
+            L" (the name must be exactly " + std::wstring(libcall::ExportName) + L"; in C++ declare it extern \"C\")";
     }
-    return found + L" (Korvane shows \"Błąd: Nie znaleziono funkcji GetMyText!\")";
+    return found + L" (Korvane shows \"" + libcall::ExportNotFoundText + L"\")";
+}
+
+constexpr std::wstring_view ExpectedReturn = L"GetMyText to return with no fault or exception escaping";
+
+// A fault or exception that left GetMyText, with the message Korvane would show.
+void ReportEscape(const runtime::Error& escaped, bool pastInputEnd, Report& report)
+{
+    std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
+    if (pastInputEnd)
+        found += L" (it read past the input's closing NUL)";
+    report.Check(false, L"no fault", ExpectedReturn, found + L" (Korvane shows this message in a box)");
 }
 
 // Calls GetMyText as Korvane does and checks whatever comes back.
-void CallAndCheck(FARPROC getMyText, const GuardedInput& input, Report& report)
+void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
+                  const runtime::FloatingPointState& programSettings, Report& report)
 {
-    const std::wstring expected = L"GetMyText to return with no fault or exception escaping";
-    void* answer = nullptr;
+    const wchar_t* answer = nullptr;
     try
     {
-        answer = rtl::CallGuarded(getMyText, input.Pointer());
+        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings);
     }
-    catch (const rtl::Exception& e)
+    catch (const runtime::LibraryFault& fault)
     {
-        std::wstring found = L"\"" + e.Message() + L"\"";
-        if (input.NamesGuardPage(e.Message()))
-            found += L" (it read past the input's closing NUL)";
-        report.Check(false, L"no fault", expected, found + L" (Korvane shows this message in a box)");
+        const auto& touched = fault.Record().accessedAddress;
+        ReportEscape(fault, touched && input.IsGuardPage(*touched), report);
         return;
     }
-    report.Check(true, L"no fault", expected, L"it returned");
+    catch (const runtime::Error& escaped)
+    {
+        ReportEscape(escaped, false, report);
+        return;
+    }
+    report.Check(true, L"no fault", ExpectedReturn, L"it returned");
     CheckAnswer(answer, report);
 }
 
@@ -108,7 +114,7 @@ void CheckUnloaded(const std::wstring& path, Report& report)
 
 void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 {
-    const std::size_t blocksAfter = rtl::LiveBlockCount();
+    const std::size_t blocksAfter = runtime::LiveBlockCount();
     const std::size_t left = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
     report.Check(left == 0, L"blocks released",
                  L"no block of the host's memory manager left live but the answer's, which Korvane releases",
@@ -120,9 +126,12 @@ void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report)
 {
     const GuardedInput text(input.text);
-    const std::size_t blocksBefore = rtl::LiveBlockCount();
+    const std::size_t blocksBefore = runtime::LiveBlockCount();
+    // Taken before the load, as Korvane takes them: a library may change them in its DllMain.
+    const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
+    const RestoreAtEnd restoreAtEnd{programSettings};
 
-    LoadedModule library(LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library)
     {
         const DWORD error = GetLastError();
@@ -131,16 +140,16 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     }
     report.Check(true, L"loads", L"the library to load", L"it loaded");
 
-    const FARPROC getMyText = GetProcAddress(library.Handle(), "GetMyText");
-    report.Check(getMyText != nullptr, L"export", L"an export named \"GetMyText\"",
-                 getMyText != nullptr ? L"it" : MissingExport(library.Handle()));
+    const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
+    report.Check(getMyText != nullptr, L"export", L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
+                 getMyText != nullptr ? L"it" : MissingExport(library.Get()));
     if (getMyText != nullptr)
     {
-        CallAndCheck(getMyText, text, report);
+        CallAndCheck(getMyText, text, programSettings, report);
         CheckInputUnchanged(text, input.text, report);
     }
 
-    library.Unload();
+    library.Reset();
     CheckUnloaded(libraryPath, report);
     CheckBlocksReleased(blocksBefore, report);
     return {getMyText != nullptr ? RoundEnd::Completed : RoundEnd::NoExport};
@@ -160,3 +169,5 @@ bool IsNoLibrary(unsigned long loadError) noexcept
         return false;
     }
 }
+
+} // namespace korvane::tools

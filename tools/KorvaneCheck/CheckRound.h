@@ -4,13 +4,16 @@
 
 #include <string>
 
+namespace korvane::tools
+{
+
 struct CheckInput;
 class Report;
 
 enum class RoundEnd
 {
     Completed,
-    NotLoaded, // LoadLibraryExW failed with RoundResult::loadError
+    NotLoaded, // the load failed with RoundResult::loadError
     NoExport,  // loaded, but there is no GetMyText
 };
 
@@ -26,3 +29,5 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
 
 // Whether a load error means that the file is no 64-bit library at all.
 bool IsNoLibrary(unsigned long loadError) noexcept;
+
+} // namespace korvane::tools

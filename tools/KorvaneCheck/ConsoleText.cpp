@@ -1,10 +1,14 @@
-#include "ConsoleText.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+
+#include "runtime/TextEncoding.h"
 
 #include <cwchar>
 #include <iterator>
 
 #include <windows.h>
 
+namespace korvane::tools
+{
 namespace
 {
 
@@ -18,13 +22,9 @@ bool IsLow(wchar_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-std::string Utf8(std::wstring_view text)
+bool IsLineBreak(wchar_t unit)
 {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-    return utf8;
+    return unit == L'\r' || unit == L'\n';
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void WriteLine(std::wstring_view line)
         WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     else
     {
-        const std::string utf8 = Utf8(text);
+        const std::string utf8 = runtime::ToUtf8(text);
         WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
     }
 }
@@ -76,6 +76,20 @@ std::wstring Quoted(std::wstring_view text, std::size_t maxUnits)
     return quoted;
 }
 
+std::wstring OneLine(std::wstring_view text)
+{
+    std::wstring line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (!IsLineBreak(text[i]))
+            line += text[i];
+        else if (i == 0 || !IsLineBreak(text[i - 1]))
+            line += L' ';
+    }
+    return line;
+}
+
 std::wstring CodeUnit(wchar_t unit)
 {
     wchar_t text[16];
@@ -83,25 +97,4 @@ std::wstring CodeUnit(wchar_t unit)
     return text;
 }
 
-std::wstring Address(std::uintptr_t address)
-{
-    wchar_t text[24];
-    std::swprintf(text, std::size(text), L"%016llX", static_cast<unsigned long long>(address));
-    return text;
-}
-
-std::wstring SystemMessage(unsigned long error)
-{
-    wchar_t* buffer = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring message = length != 0 ? std::wstring(buffer, length) : L"no text for this error";
-    LocalFree(buffer);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.pop_back();
-    // Some texts name the file as an insert that is not filled in here.
-    if (const auto insert = message.find(L"%1"); insert != std::wstring::npos)
-        message.replace(insert, 2, L"the file");
-    return L"error " + std::to_wstring(error) + L": " + message;
-}
+} // namespace korvane::tools

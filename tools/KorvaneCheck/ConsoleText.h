@@ -2,9 +2,11 @@
 // Output of the checker, and the few ways it spells values for a person.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
+
+namespace korvane::tools
+{
 
 // Writes one line to standard output: UTF-16 to a console, UTF-8 to a file or a pipe.
 void WriteLine(std::wstring_view line);
@@ -13,11 +15,11 @@ void WriteLine(std::wstring_view line);
 // characters and unpaired surrogates are spelled as \x{XXXX} so that every text prints.
 std::wstring Quoted(std::wstring_view text, std::size_t maxUnits = 40);
 
+// `text` on one line: each run of line breaks becomes a single space, so that a message of several
+// paragraphs (the program's fault reports) stays inside the line of its check.
+std::wstring OneLine(std::wstring_view text);
+
 // A code unit as U+XXXX.
 std::wstring CodeUnit(wchar_t unit);
 
-// An address as 16 hexadecimal digits, as the run time's fault messages spell addresses.
-std::wstring Address(std::uintptr_t address);
-
-// The system's text for an error code of GetLastError, without its closing line break.
-std::wstring SystemMessage(unsigned long error);
+} // namespace korvane::tools

@@ -1,21 +1,15 @@
-#include "ExportNames.h"
+#include "tools/KorvaneCheck/ExportNames.h"
+
+#include "libcall/LibraryContract.h"
+#include "runtime/TextEncoding.h"
 
 #include <algorithm>
 #include <cwctype>
 
+namespace korvane::tools
+{
 namespace
 {
-
-std::wstring Widen(const char* name)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, name, -1, nullptr, 0);
-    if (length <= 1)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, name, -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
-}
 
 std::wstring Lower(std::wstring text)
 {
@@ -38,15 +32,18 @@ std::vector<std::wstring> ExportNames(HMODULE module)
     const auto* const names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
     std::vector<std::wstring> result;
     for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        result.push_back(Widen(reinterpret_cast<const char*>(base + names[i])));
+        result.push_back(runtime::FromUtf8(reinterpret_cast<const char*>(base + names[i])));
     return result;
 }
 
 std::vector<std::wstring> NearMisses(const std::vector<std::wstring>& names)
 {
+    const std::wstring nearTo = Lower(std::wstring(libcall::ExportName));
     std::vector<std::wstring> misses;
     for (const std::wstring& name : names)
-        if (Lower(name).find(L"getmytext") != std::wstring::npos)
+        if (Lower(name).find(nearTo) != std::wstring::npos)
             misses.push_back(name);
     return misses;
 }
+
+} // namespace korvane::tools

@@ -7,8 +7,13 @@
 
 #include <windows.h>
 
+namespace korvane::tools
+{
+
 // The exported names of a library loaded as an image (not as a data file).
 std::vector<std::wstring> ExportNames(HMODULE module);
 
 // Those of `names` that contain "GetMyText" in any case.
 std::vector<std::wstring> NearMisses(const std::vector<std::wstring>& names);
+
+} // namespace korvane::tools

@@ -3,17 +3,22 @@
 // inaccessible page begins, so that reading past its NUL faults instead of passing unnoticed, plus
 // a second copy to tell whether the library wrote to it.
 
+#include "runtime/HandleOwner.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+namespace korvane::tools
+{
+
 class GuardedInput
 {
   public:
-    // Throws rtl::EOutOfMemory when the pages cannot be had.
+    // Throws runtime::OutOfMemory when the pages cannot be had.
     explicit GuardedInput(std::wstring_view text);
-    ~GuardedInput();
     GuardedInput(const GuardedInput&) = delete;
     GuardedInput& operator=(const GuardedInput&) = delete;
 
@@ -26,12 +31,19 @@ class GuardedInput
     wchar_t UnitAt(std::size_t index) const noexcept { return text_[index]; }
     wchar_t OriginalAt(std::size_t index) const noexcept { return original_.c_str()[index]; }
 
-    // Whether a fault message names an address of the inaccessible page behind the text.
-    bool NamesGuardPage(std::wstring_view faultMessage) const;
+    // Whether `address` lies on the inaccessible page behind the text: a fault there read (or wrote)
+    // past the closing NUL.
+    bool IsGuardPage(std::uintptr_t address) const noexcept;
 
   private:
+    static void ReleasePages(void* region) noexcept;
+    using PagesOwner = runtime::HandleOwner<runtime::NullableHandleTraits<void*, &ReleasePages>>;
+
     std::wstring original_;
-    void* region_ = nullptr;
-    char* guard_ = nullptr;
+    std::size_t pageSize_ = 0;
+    PagesOwner region_;
+    std::uintptr_t guard_ = 0;
     wchar_t* text_ = nullptr;
 };
+
+} // namespace korvane::tools

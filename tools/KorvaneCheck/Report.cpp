@@ -1,8 +1,11 @@
-#include "Report.h"
+#include "tools/KorvaneCheck/Report.h"
 
-#include "ConsoleText.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
 
 #include <string>
+
+namespace korvane::tools
+{
 
 void Report::Heading(std::wstring_view text) const
 {
@@ -29,3 +32,5 @@ void Report::Summary() const
     WriteLine(L"Summary: " + counts +
               (failed_ == 0 ? L"the library keeps Korvane's contract." : L"the library breaks Korvane's contract."));
 }
+
+} // namespace korvane::tools

@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+namespace korvane::tools
+{
+
 class Report
 {
   public:
@@ -25,3 +28,5 @@ class Report
     int passed_ = 0;
     int failed_ = 0;
 };
+
+} // namespace korvane::tools

@@ -2,17 +2,18 @@
 // a table, and reports whether it keeps the program's contract (docs/plugin-contract.md).
 // Exit code: 0 when every check holds, 1 when one fails, 2 when the check could not run.
 
-#include "CheckInputs.h"
-#include "CheckRound.h"
-#include "ConsoleText.h"
-#include "Report.h"
-
-#include "runtime/Exceptions.h"
+#include "runtime/Errors.h"
+#include "tools/KorvaneCheck/CheckInputs.h"
+#include "tools/KorvaneCheck/CheckRound.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/Report.h"
 
 #include <string>
 
 #include <windows.h>
 
+namespace korvane::tools
+{
 namespace
 {
 
@@ -63,9 +64,7 @@ int Check(const std::wstring& path)
     return report.Failed() == 0 ? AllHold : SomeFail;
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t* argv[])
+int Run(int argc, wchar_t* argv[])
 {
     if (argc != 2)
     {
@@ -85,9 +84,17 @@ int wmain(int argc, wchar_t* argv[])
     {
         return Check(path);
     }
-    catch (const rtl::Exception& e)
+    catch (const runtime::Error& e)
     {
         WriteLine(L"Cannot check: " + e.Message());
         return CannotRun;
     }
+}
+
+} // namespace
+} // namespace korvane::tools
+
+int wmain(int argc, wchar_t* argv[])
+{
+    return korvane::tools::Run(argc, argv);
 }
