@@ -1,5 +1,6 @@
 #include "classlib/Dpi.h"
 
+#include "runtime/HandleOwner.h"
 #include "runtime/SystemFunction.h"
 
 namespace korvane::classlib
@@ -9,10 +10,8 @@ namespace
 
 int ScreenDpi()
 {
-    const HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-    ReleaseDC(nullptr, screen);
-    return dpi;
+    const runtime::ScreenDeviceContextOwner screen(GetDC(nullptr));
+    return GetDeviceCaps(screen.Get(), LOGPIXELSX);
 }
 
 } // namespace

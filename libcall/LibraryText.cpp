@@ -14,11 +14,7 @@ std::wstring GetTextFromLibrary(std::wstring input)
     // Saved before the load: a library may change the settings in its DllMain too. Declared first, so
     // that they are put back once more after the unload.
     const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
-    struct RestoreAtExit
-    {
-        const runtime::FloatingPointState& settings;
-        ~RestoreAtExit() { settings.Restore(); }
-    } const restoreAtExit{programSettings};
+    const runtime::RestoreOnExit restoreAtExit(programSettings);
 
     const runtime::ModuleOwner library = LoadLibraryQuietly(LibraryFileName);
     if (!library)

@@ -1,5 +1,7 @@
 #include "runtime/ApplicationTitle.h"
 
+#include "runtime/ModuleName.h"
+
 #include <windows.h>
 
 namespace korvane::runtime
@@ -17,17 +19,7 @@ std::wstring ApplicationTitleFor(const std::wstring& executablePath)
 
 std::wstring DefaultApplicationTitle()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;)
-    {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size())
-        {
-            path.resize(length);
-            return ApplicationTitleFor(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    return ApplicationTitleFor(ExecutablePath());
 }
 
 } // namespace korvane::runtime

@@ -39,4 +39,18 @@ struct FloatingPointState
     friend bool operator==(const FloatingPointState&, const FloatingPointState&) = default;
 };
 
+// Puts `settings` back when it goes out of scope, however the scope is left: after a library is
+// unloaded, since its DllMain may change the settings too.
+class RestoreOnExit
+{
+  public:
+    explicit RestoreOnExit(const FloatingPointState& settings) noexcept : settings_(settings) {}
+    ~RestoreOnExit() { settings_.Restore(); }
+    RestoreOnExit(const RestoreOnExit&) = delete;
+    RestoreOnExit& operator=(const RestoreOnExit&) = delete;
+
+  private:
+    const FloatingPointState& settings_;
+};
+
 } // namespace korvane::runtime

@@ -80,11 +80,17 @@ inline void FreeLocalMemory(void* memory) noexcept
     LocalFree(memory);
 }
 
+inline void ReleaseScreenDeviceContext(HDC screen) noexcept
+{
+    ReleaseDC(nullptr, screen);
+}
+
 using ModuleOwner = HandleOwner<NullableHandleTraits<HMODULE, &FreeLibrary>>;
 using KernelHandleOwner = HandleOwner<KernelHandleTraits>;
 template <typename GdiObject> using GdiObjectOwner = HandleOwner<NullableHandleTraits<GdiObject, &DeleteObject>>;
 using FontOwner = GdiObjectOwner<HFONT>;
 using DeviceContextOwner = HandleOwner<NullableHandleTraits<HDC, &DeleteDC>>;
+using ScreenDeviceContextOwner = HandleOwner<NullableHandleTraits<HDC, &ReleaseScreenDeviceContext>>; // GetDC(nullptr)
 using IconOwner = HandleOwner<NullableHandleTraits<HICON, &DestroyIcon>>;
 template <typename T> using LocalMemoryOwner = HandleOwner<NullableHandleTraits<T*, &FreeLocalMemory>>;
 using ActivationContextOwner = HandleOwner<NullableHandleTraits<HANDLE, &ReleaseActCtx>>;

@@ -7,6 +7,9 @@
 namespace korvane::runtime
 {
 
+// The full path of this process's executable.
+std::wstring ExecutablePath();
+
 // The file name (no folder) of a loaded module, or an empty text when it has none.
 std::wstring ModuleFileName(HMODULE module);
 

@@ -2,6 +2,7 @@
 
 #include "benchmarks/KorvaneBench/Measure.h"
 
+#include "runtime/ModuleName.h"
 #include "runtime/TextEncoding.h"
 
 namespace korvane::benchmarks
@@ -9,17 +10,8 @@ namespace korvane::benchmarks
 
 std::wstring ExeFolder()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;)
-    {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size())
-        {
-            path.resize(length);
-            return path.substr(0, path.find_last_of(L"\\/") + 1);
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = runtime::ExecutablePath();
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
 StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)

@@ -19,12 +19,7 @@ namespace korvane::tests::window
 namespace
 {
 
-// The screen's device context, which GetDC(nullptr) gives and ReleaseDC(nullptr, ...) takes back.
-void ReleaseScreenDeviceContext(HDC screen) noexcept
-{
-    ReleaseDC(nullptr, screen);
-}
-using ScreenDeviceContextOwner = runtime::HandleOwner<runtime::NullableHandleTraits<HDC, &ReleaseScreenDeviceContext>>;
+using runtime::ScreenDeviceContextOwner;
 
 struct ControlLayout
 {

@@ -22,14 +22,6 @@ namespace korvane::tools
 namespace
 {
 
-// Puts the program's floating-point settings back when the round ends, after the unload: a library's
-// DllMain may change them as well, and Korvane restores them at that point too.
-struct RestoreAtEnd
-{
-    const runtime::FloatingPointState& settings;
-    ~RestoreAtEnd() { settings.Restore(); }
-};
-
 std::wstring LoadFailure(DWORD error)
 {
     std::wstring text = runtime::SystemErrorText(error);
@@ -129,7 +121,7 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     const std::size_t blocksBefore = runtime::LiveBlockCount();
     // Taken before the load, as Korvane takes them: a library may change them in its DllMain.
     const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
-    const RestoreAtEnd restoreAtEnd{programSettings};
+    const runtime::RestoreOnExit restoreAtEnd(programSettings);
 
     runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!library)
