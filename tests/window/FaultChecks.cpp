@@ -116,6 +116,32 @@ void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c
     });
 }
 
+// A library that leaves the processor's floating-point exceptions unmasked, in GetMyText or its
+// DllMain, returning or faulting: the next library computes on the program's own settings again, so
+// its division by zero gives infinity instead of a fault.
+void CheckFloatingPointCase(Report& report, const DriverPaths& paths, const wchar_t* library, bool faults, int number)
+{
+    RunCase(report, "floating-point settings after " + ToUtf8(library), [&] {
+        const CaseFolder folder(paths, L"float-" + std::to_wstring(number));
+        Session session = StartInFolder(folder, library);
+        if (faults)
+        {
+            session.PostPress();
+            Dismiss(report, WaitForOneMessageBox(report, session));
+        }
+        else
+        {
+            session.Press();
+            report.Equal("Edit2 after the press", L"Edit1", TextOf(session.Edit2()));
+        }
+        report.True("the library file can be replaced (it is unloaded)", folder.TryInstallLibrary(L"fp_compute"));
+        session.Press();
+        CheckNoMessageBoxes(report, session, "message boxes after a library divided by zero in floating point");
+        report.Equal("Edit2 after 1.0/0.0 in the next library", L"inf", TextOf(session.Edit2()));
+        CheckExitCodeAfterClose(report, session);
+    });
+}
+
 struct TitleCase
 {
     const wchar_t* fileName;
@@ -151,6 +177,9 @@ void CheckFaults(Report& report, const DriverPaths& paths)
     int number = 0;
     for (const FaultCase& c : faultCases)
         CheckFaultCase(report, paths, c, ++number);
+    CheckFloatingPointCase(report, paths, L"fp_change_return", false, 1);
+    CheckFloatingPointCase(report, paths, L"fp_change_fault", true, 2);
+    CheckFloatingPointCase(report, paths, L"fp_change_attach", false, 3);
     number = 0;
     for (const TitleCase& c : titleCases)
         CheckTitleCase(report, paths, c, ++number);
