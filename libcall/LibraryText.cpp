@@ -7,7 +7,9 @@
 namespace korvane::libcall
 {
 
-std::wstring GetTextFromLibrary(std::wstring input)
+// By value on purpose: the library sees this call's own copy, so a library that writes into its input
+// cannot change the caller's text.
+std::wstring GetTextFromLibrary(std::wstring input) // NOLINT(performance-unnecessary-value-param)
 {
     std::wstring result = LibraryNotFoundText;
 
