@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+// The start-up information, not the arguments, tells how to show the window (TApplication::Run).
+int WINAPI wWinMain([[maybe_unused]] HINSTANCE hInstance, [[maybe_unused]] HINSTANCE hPrevInstance,
+                    [[maybe_unused]] LPWSTR lpCmdLine, [[maybe_unused]] int nShowCmd)
 {
     using korvane::classlib::Application;
     using korvane::ui::Form1;

@@ -102,7 +102,7 @@ class BlockHeap
 // Holds a T that is never destroyed.
 template <typename T> union NeverDestroyed {
     NeverDestroyed() : value() {}
-    ~NeverDestroyed() {}
+    ~NeverDestroyed() {} // NOLINT(modernize-use-equals-default): defaulted, it would destroy nothing but be deleted
     T value;
 };
 

@@ -73,9 +73,8 @@ CallTiming TimeShortCall(const std::wstring& libraryFolder, Repeats repeats)
     const LibraryFolder folder(libraryFolder);
     const std::wstring text = L"Edit1";
     const auto floor = [&text] {
-        const std::wstring input = text;
         const double start = Now();
-        FloorCall(input.c_str());
+        FloorCall(text.c_str());
         return Now() - start;
     };
     return Compare(
@@ -91,9 +90,8 @@ std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const s
     {
         const std::wstring text = MakeText(bytes);
         const auto floor = [&text] {
-            const std::wstring input = text;
             const double start = Now();
-            const FloorAnswer answer = FloorCallWithCopy(input.c_str());
+            const FloorAnswer answer = FloorCallWithCopy(text.c_str());
             const double seconds = Now() - start;
             if (answer.length != text.size() || std::wmemcmp(answer.units.get(), text.data(), text.size()) != 0)
                 throw BenchError("the floor's copy differs from the text");

@@ -97,7 +97,7 @@ struct AnswerCase
     std::wstring trace; // what the fixture saw of its loading, unloading and answer's block
 };
 
-const std::wstring oneMiB(512 * 1024, L'ż');
+const std::wstring oneMiB(std::size_t{512} * 1024, L'ż');
 const std::wstring surrogates = L"a\U0001F600b\U00010348";
 const std::wstring unpaired = L"x\xD800y\xDC00";
 

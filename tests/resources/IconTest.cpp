@@ -26,7 +26,8 @@ struct Image
     int size;
     int bits;
     bool png;
-    auto operator<=>(const Image&) const = default;
+    // clang-tidy 14 takes the 0 that a defaulted <=> compares with for a null pointer.
+    auto operator<=>(const Image&) const = default; // NOLINT(modernize-use-nullptr)
 };
 
 void PrintTo(const Image& image, std::ostream* out)

@@ -83,6 +83,7 @@ TEST(MemoryManager, ServesLibrariesOnAnyThread)
 {
     const std::size_t before = runtime::LiveBlockCount();
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t] {
             const KorvaneAllocFunction alloc = KorvaneHostAlloc();
@@ -121,10 +122,12 @@ TEST(MemoryManager, OneTakerPerBlock)
 {
     constexpr int blocks = 2000;
     std::vector<void*> live;
+    live.reserve(blocks);
     for (int i = 0; i < blocks; ++i)
         live.push_back(runtime::Allocate(8));
     std::atomic<int> taken{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (void* block : live)

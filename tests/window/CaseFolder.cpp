@@ -48,7 +48,7 @@ void CopyOver(const std::filesystem::path& from, const std::filesystem::path& to
 
 std::filesystem::path CaseFolder::InstallKorvane(std::wstring_view fileName) const
 {
-    const std::filesystem::path copy = folder_ / fileName;
+    std::filesystem::path copy = folder_ / fileName;
     CopyOver(paths_.bin / L"Korvane.exe", copy);
     return copy;
 }
