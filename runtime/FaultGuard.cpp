@@ -109,6 +109,13 @@ void* EndCatch(const void*)
     return nullptr;
 }
 
+// The report names the library that was called, wherever the exception was raised; asked only when
+// something went wrong, while the library is still loaded.
+std::wstring LibraryOf(FARPROC function)
+{
+    return ModuleFileNameAt(reinterpret_cast<const void*>(function));
+}
+
 FaultRecord RecordOf(const EXCEPTION_RECORD& fault, const std::wstring& library)
 {
     FaultRecord record;
@@ -142,7 +149,6 @@ void ReserveStackForOverflow() noexcept
 void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
 {
     ReserveStackForOverflow();
-    const std::wstring library = ModuleFileNameAt(reinterpret_cast<const void*>(function));
     GuardedCallState state;
     state.function = function;
     state.argument = argument;
@@ -164,10 +170,10 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
         // overflow is caught too.
         if (fault.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
             _resetstkoflw();
-        throw LibraryFault(RecordOf(fault, library));
+        throw LibraryFault(RecordOf(fault, LibraryOf(function)));
     }
     if (state.threw)
-        throw LibraryCxxException(library, FromUtf8(state.text), state.standard);
+        throw LibraryCxxException(LibraryOf(function), FromUtf8(state.text), state.standard);
     return state.answer;
 }
 
