@@ -6,9 +6,11 @@
  * as the input, every UTF-16 text stays well-formed, and a second swap gives the input back.
  *
  * Korvane loads the library for one call and unloads it again, so it must not carry a C++ run time
- * of its own: it is compiled with -fno-exceptions -fno-rtti and linked by the C driver, so that
- * anything needing libstdc++ (operator new, a throw, a guarded static) fails to link instead of
- * creeping in. Templates, constexpr and header-only parts of the standard library are fine.
+ * of its own: it is compiled with -fno-exceptions -fno-rtti, and anything needing libstdc++
+ * (operator new, a throw, a guarded static) must not creep in: linked by the C driver, as the
+ * contract page shows, such code fails to link; built with korvane_add_plugin, the check after
+ * linking refuses its import of libstdc++-6.dll. Templates, constexpr and header-only parts of the
+ * standard library are fine.
  *
  * It is built as "cppSampleLibrary.dll", so that it does not replace the first sample; to use it,
  * copy it beside Korvane.exe as "mySampleLibrary.dll".

@@ -1,0 +1,65 @@
+# korvane_add_plugin(name source...)
+#
+# Builds `name`.dll, a library that Korvane can load and unload at every press of its button:
+#  - a 64-bit Windows DLL named exactly `name`.dll (no "lib" prefix), with no import library;
+#  - built against the kit's header (Korvane::PluginKit);
+#  - with no C or C++ run time of its own to set up and tear down at every load: libgcc is linked in
+#    statically, and C++ sources are compiled without exceptions, RTTI and thread-safe statics (with
+#    the Microsoft compiler: the static run time, /MT, and no RTTI);
+#  - checked after every link: it must export GetMyText and import nothing but system DLLs, or the
+#    build fails and says why. Code that needs libstdc++ (operator new, a throw, a guarded static)
+#    draws in libstdc++-6.dll, so the check stops it there.
+
+# The DLLs that every 64-bit Windows has in its system folder, where Korvane looks after its own
+# folder. Anything else would have to be shipped beside Korvane.exe.
+set(KORVANE_PLUGIN_SYSTEM_DLLS
+    kernel32 user32 gdi32 advapi32 shell32 shlwapi ole32 oleaut32 comctl32 comdlg32 msvcrt ntdll
+    version shcore uxtheme psapi ws2_32 bcrypt userenv crypt32 secur32 winmm imm32 rpcrt4 setupapi
+    dwmapi ucrtbase
+    CACHE STRING "DLLs (without .dll) that a Korvane library may import besides api-ms-win-*")
+mark_as_advanced(KORVANE_PLUGIN_SYSTEM_DLLS)
+
+function(korvane_add_plugin name)
+    set(sources ${ARGN})
+    if(NOT sources)
+        message(FATAL_ERROR "korvane_add_plugin(${name}): give the library's source files")
+    endif()
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+        message(FATAL_ERROR
+            "korvane_add_plugin(${name}): a library for Korvane is a 64-bit Windows DLL, and this build makes "
+            "code for ${CMAKE_SYSTEM_NAME} (${CMAKE_SIZEOF_VOID_P}-byte pointers). Configure with a 64-bit Windows "
+            "compiler, e.g. -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_C_COMPILER=x86_64-w64-mingw32-gcc "
+            "-DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++")
+    endif()
+
+    add_library(${name} MODULE ${sources})
+    target_link_libraries(${name} PRIVATE Korvane::PluginKit)
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
+
+    if(MSVC)
+        set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
+        target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:/GR->)
+    else()
+        target_compile_options(${name} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+        target_link_options(${name} PRIVATE -static-libgcc)
+    endif()
+
+    # The tool that lists a PE file's imports and exports: the cross binutils' objdump first (any
+    # objdump reads PE files, but a host one may not be built for them), then the toolchain's.
+    find_program(KORVANE_PLUGIN_OBJDUMP NAMES x86_64-w64-mingw32-objdump llvm-objdump)
+    set(objdump ${KORVANE_PLUGIN_OBJDUMP})
+    if(NOT objdump AND CMAKE_OBJDUMP)
+        set(objdump ${CMAKE_OBJDUMP})
+    endif()
+    if(objdump)
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${objdump} -DLIBRARY=$<TARGET_FILE:${name}>
+                    "-DSYSTEM_DLLS=${KORVANE_PLUGIN_SYSTEM_DLLS}"
+                    -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/KorvanePluginCheck.cmake
+            VERBATIM)
+    else()
+        message(WARNING "korvane_add_plugin(${name}): no objdump found; the library's imports and export "
+                        "are not checked after linking (check it with KorvaneCheck.exe)")
+    endif()
+endfunction()
