@@ -94,14 +94,17 @@ void PrintMemory(const MemoryPeak& p, std::size_t bytes)
 
 void PrintStartup(const StartupTiming& t)
 {
-    const double ratio = t.program / t.floor;
+    const double ratio = t.program / t.handWritten;
     std::printf("### 4. Start-up\n\n"
                 "From CreateProcessW to the main window visible and the process waiting for input "
-                "(WaitForInputIdle); median of %d starts each, alternating.\n\n",
+                "(WaitForInputIdle); median of %d starts each, the three programs in every order in turn.\n\n",
                 t.runs);
-    std::printf("| program | Korvane.exe | EmptyWindow.exe | ratio | goal |\n|---|---:|---:|---:|---|\n");
-    std::printf("| start-up | %.1f ms | %.1f ms | %.3f | <= 1.15: %s |\n\n", t.program * 1e3, t.floor * 1e3, ratio,
-                Verdict(ratio, 1.15));
+    std::printf("| floor | Korvane.exe | floor | ratio | goal |\n|---|---:|---:|---:|---|\n");
+    std::printf("| HandWrittenWindow.exe: Korvane's window by hand | %.1f ms | %.1f ms | %.3f | <= 1.05: %s |\n",
+                t.program * 1e3, t.handWritten * 1e3, ratio, Verdict(ratio, 1.05));
+    std::printf("| EmptyWindow.exe: no manifest, no controls | %.1f ms | %.1f ms | %.3f | none: shows what the "
+                "window's common controls cost |\n\n",
+                t.program * 1e3, t.empty * 1e3, t.program / t.empty);
 }
 
 void PrintSoak(const SoakResult& s)

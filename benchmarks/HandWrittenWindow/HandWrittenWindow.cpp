@@ -1,0 +1,283 @@
+// The start-up benchmark's fair floor: Korvane's window written by hand straight against Win32, in one
+// file. The executable links Korvane's own resources (the manifest with common controls 6 and
+// per-monitor dpi awareness, the icon, the version record), and the window is Korvane's: the same
+// client size, colour, font, controls, styles, ids and tab order, the same message loop and the same
+// dpi handling. What it leaves out is what Korvane adds on top of a window: the class library, the form
+// description read from the resources, the restricted library search, the report of unhandled
+// exceptions and the button's library call (the benchmark never presses it).
+
+#include "runtime/HandleOwner.h"
+#include "runtime/SystemFunction.h"
+#include "ui/frmMainControls.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <utility>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+namespace korvane::benchmarks
+{
+namespace
+{
+
+constexpr wchar_t ClassName[] = L"KorvaneHandWrittenWindow";
+// Korvane's caption, so that the title bar draws the same text; the benchmark tells the two windows
+// apart by their process.
+constexpr wchar_t Caption[] = L"Form1";
+constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD ExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+// Lengths are pixels at 96 dpi, scaled to the dpi of the monitor that shows the window.
+constexpr int DesignDpi = 96;
+constexpr int ClientWidth = 624;
+constexpr int ClientHeight = 441;
+constexpr int FontHeight = -12;
+constexpr wchar_t FontName[] = L"Segoe UI";
+
+constexpr wchar_t EditClass[] = L"EDIT";
+constexpr wchar_t ButtonClass[] = L"BUTTON";
+
+struct ChildDesign
+{
+    const wchar_t* windowClass;
+    const wchar_t* text;
+    int id;
+    DWORD style;
+    DWORD exStyle;
+    int left, top, width, height;
+};
+
+// In tab order: created in this order, their z-order is the order the dialog manager walks for Tab.
+constexpr std::array<ChildDesign, 3> Children{{
+    {EditClass, L"Edit1", ui::Edit1Id, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 8, 24, 345, 23},
+    {EditClass, L"Edit2", ui::Edit2Id, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 8, 53, 345, 23},
+    {ButtonClass, L"Button1", ui::Button1Id, WS_TABSTOP | BS_PUSHBUTTON, 0, 8, 82, 75, 25},
+}};
+
+int Scale(int length, int dpi)
+{
+    return MulDiv(length, dpi, DesignDpi);
+}
+
+// The functions that tell a window's dpi came with Windows 10: looked up at run time, as Korvane does,
+// so that the floor starts wherever Korvane starts.
+int SystemDpi()
+{
+    static const auto getDpiForSystem = runtime::SystemFunction<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");
+    if (getDpiForSystem != nullptr)
+        return static_cast<int>(getDpiForSystem());
+    const runtime::ScreenDeviceContextOwner screen(GetDC(nullptr));
+    return GetDeviceCaps(screen.Get(), LOGPIXELSX);
+}
+
+int WindowDpi(HWND window)
+{
+    static const auto getDpiForWindow = runtime::SystemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
+    if (getDpiForWindow != nullptr)
+        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
+            return static_cast<int>(dpi);
+    return SystemDpi();
+}
+
+SIZE WindowSize(int dpi)
+{
+    static const auto adjustForDpi = runtime::SystemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(
+        L"user32.dll", "AdjustWindowRectExForDpi");
+    RECT rect{0, 0, Scale(ClientWidth, dpi), Scale(ClientHeight, dpi)};
+    if (adjustForDpi != nullptr)
+        adjustForDpi(&rect, Style, FALSE, ExStyle, static_cast<UINT>(dpi));
+    else
+        AdjustWindowRectEx(&rect, Style, FALSE, ExStyle);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+runtime::FontOwner MakeFont(int dpi)
+{
+    LOGFONTW logFont{};
+    logFont.lfHeight = Scale(FontHeight, dpi);
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfQuality = DEFAULT_QUALITY;
+    static_assert(std::size(FontName) <= LF_FACESIZE);
+    std::copy(std::begin(FontName), std::end(FontName), logFont.lfFaceName);
+    return runtime::FontOwner(CreateFontIndirectW(&logFont));
+}
+
+// What the window procedure needs between messages. Declared in wWinMain, so it outlives the message
+// loop; the font is deleted after the window that uses it.
+struct WindowState
+{
+    WindowState() = default;
+    WindowState(const WindowState&) = delete;
+    WindowState& operator=(const WindowState&) = delete;
+    ~WindowState()
+    {
+        // Only when the loop ended without the window being closed (GetMessageW failed).
+        if (window != nullptr)
+            DestroyWindow(window);
+    }
+
+    runtime::FontOwner font;
+    HWND window = nullptr; // null again once the system has destroyed it
+    std::array<HWND, Children.size()> children{};
+    HWND lastFocus = nullptr;
+};
+
+void PlaceChildren(const WindowState& state, int dpi)
+{
+    for (std::size_t i = 0; i < Children.size(); ++i)
+    {
+        const ChildDesign& child = Children[i];
+        SetWindowPos(state.children[i], nullptr, Scale(child.left, dpi), Scale(child.top, dpi), Scale(child.width, dpi),
+                     Scale(child.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(state.children[i], WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), TRUE);
+    }
+}
+
+bool CreateChildren(WindowState& state, HINSTANCE instance, int dpi)
+{
+    for (std::size_t i = 0; i < Children.size(); ++i)
+    {
+        const ChildDesign& child = Children[i];
+        const HWND handle = CreateWindowExW(
+            child.exStyle, child.windowClass, child.text, child.style | WS_CHILD | WS_VISIBLE, Scale(child.left, dpi),
+            Scale(child.top, dpi), Scale(child.width, dpi), Scale(child.height, dpi), state.window,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(child.id)), instance, nullptr);
+        if (handle == nullptr)
+            return false;
+        // A single-line edit takes 32 767 characters from the keyboard unless told otherwise; Korvane's
+        // take as much as a person types or pastes.
+        if (child.windowClass == EditClass)
+            SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
+        // Not redrawn: nothing is shown yet.
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(state.font.Get()), FALSE);
+        state.children[i] = handle;
+    }
+    return true;
+}
+
+// The focus returns to the control that had it, or goes to the first in tab order.
+void RestoreFocus(const WindowState& state)
+{
+    const HWND target = state.lastFocus != nullptr ? state.lastFocus : state.children[0];
+    if (target != nullptr && GetFocus() != target)
+        SetFocus(target);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+    {
+        auto* const created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* const state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    switch (message)
+    {
+    case WM_DPICHANGED: {
+        // The suggested rectangle keeps the window where the user put it at the new dpi.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        runtime::FontOwner font = MakeFont(HIWORD(wParam));
+        if (font)
+        {
+            // The old font is deleted only once no control uses it.
+            std::swap(state->font, font);
+            PlaceChildren(*state, HIWORD(wParam));
+        }
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+        {
+            const HWND focus = GetFocus();
+            if (focus != nullptr && IsChild(window, focus))
+                state->lastFocus = focus;
+        }
+        else
+            RestoreFocus(*state);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(*state);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        state->window = nullptr;
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+} // namespace korvane::benchmarks
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
+{
+    using namespace korvane::benchmarks;
+
+    // The edits and the button come from common controls 6, which the manifest asks for.
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    // LoadIconW shares the large icon; the small one, made at the small icon's size, is ours to give
+    // back, after the window that shows it.
+    const korvane::runtime::IconOwner smallIcon(static_cast<HICON>(LoadImageW(
+        instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+    windowClass.hIconSm = smallIcon.Get();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = ClassName;
+    if (RegisterClassExW(&windowClass) == 0)
+        return 1;
+
+    WindowState state;
+    const int systemDpi = SystemDpi();
+    const SIZE size = WindowSize(systemDpi);
+    if (CreateWindowExW(ExStyle, ClassName, Caption, Style, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy, nullptr,
+                        nullptr, instance, &state) == nullptr)
+        return 1;
+    // Where the system put the window decides its dpi; the size above assumed the primary monitor's.
+    const int dpi = WindowDpi(state.window);
+    if (dpi != systemDpi)
+    {
+        const SIZE scaled = WindowSize(dpi);
+        SetWindowPos(state.window, nullptr, 0, 0, scaled.cx, scaled.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    state.font = MakeFont(dpi);
+    if (!state.font || !CreateChildren(state, instance, dpi))
+        return 1;
+
+    ShowWindow(state.window, showCommand);
+    UpdateWindow(state.window);
+
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+    {
+        // The dialog manager gives Tab and Shift+Tab between the controls.
+        if (state.window != nullptr && GetAncestor(message.hwnd, GA_ROOT) == state.window &&
+            IsDialogMessageW(state.window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
