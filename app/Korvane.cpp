@@ -7,8 +7,7 @@
 #include <windows.h>
 
 // The start-up information, not the arguments, tells how to show the window (TApplication::Run).
-int WINAPI wWinMain([[maybe_unused]] HINSTANCE hInstance, [[maybe_unused]] HINSTANCE hPrevInstance,
-                    [[maybe_unused]] LPWSTR lpCmdLine, [[maybe_unused]] int nShowCmd)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     using korvane::classlib::Application;
     using korvane::ui::Form1;
