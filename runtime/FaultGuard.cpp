@@ -139,7 +139,8 @@ void ReserveStackForOverflow() noexcept
 
 } // namespace
 
-void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
+void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
+                  FloatingPointState* libraryLeft)
 {
     ReserveStackForOverflow();
     const std::wstring library = ModuleFileNameAt(reinterpret_cast<const void*>(function));
@@ -149,6 +150,8 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
     EXCEPTION_RECORD fault{};
     void* unused = nullptr;
     const int faulted = korvane_call_guarded(&CallCatching, &state, &unused, &fault);
+    if (libraryLeft != nullptr)
+        *libraryLeft = FloatingPointState::Current();
     programSettings.Restore();
     if (faulted != 0)
     {

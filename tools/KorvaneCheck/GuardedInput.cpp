@@ -32,6 +32,9 @@ GuardedInput::GuardedInput(std::wstring_view text) : original_(text), pageSize_(
     guard_ = reinterpret_cast<std::uintptr_t>(guard);
     text_ = reinterpret_cast<wchar_t*>(guard - bytes);
     std::memcpy(text_, original_.c_str(), bytes);
+    DWORD previous = 0;
+    if (!VirtualProtect(region_.Get(), dataPages * pageSize_, PAGE_READONLY, &previous))
+        throw runtime::OutOfMemory();
 }
 
 void GuardedInput::ReleasePages(void* region) noexcept
@@ -51,6 +54,19 @@ std::optional<std::size_t> GuardedInput::FirstChange() const noexcept
 bool GuardedInput::IsGuardPage(std::uintptr_t address) const noexcept
 {
     return address >= guard_ && address - guard_ < pageSize_;
+}
+
+bool GuardedInput::IsTextPage(std::uintptr_t address) const noexcept
+{
+    return address >= reinterpret_cast<std::uintptr_t>(region_.Get()) && address < guard_;
+}
+
+std::optional<std::size_t> GuardedInput::UnitIndexAt(std::uintptr_t address) const noexcept
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(text_);
+    if (address < start || address >= guard_)
+        return std::nullopt;
+    return (address - start) / sizeof(wchar_t);
 }
 
 } // namespace korvane::tools

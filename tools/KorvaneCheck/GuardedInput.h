@@ -1,7 +1,8 @@
 #pragma once
-// The input as the library receives it: a NUL-terminated copy that ends exactly where an
-// inaccessible page begins, so that reading past its NUL faults instead of passing unnoticed, plus
-// a second copy to tell whether the library wrote to it.
+// The input as the library receives it: a NUL-terminated copy on read-only pages that ends exactly
+// where an inaccessible page begins, so that reading past its NUL faults instead of passing unnoticed
+// and writing to it faults too (even a write that would put the old text back), plus a second copy to
+// tell whether the text changed all the same.
 
 #include "runtime/HandleOwner.h"
 
@@ -34,6 +35,15 @@ class GuardedInput
     // Whether `address` lies on the inaccessible page behind the text: a fault there read (or wrote)
     // past the closing NUL.
     bool IsGuardPage(std::uintptr_t address) const noexcept;
+
+    // Whether `address` lies on the read-only pages that hold the text.
+    bool IsTextPage(std::uintptr_t address) const noexcept;
+
+    // The index of the code unit at `address` (the closing NUL is at the text's length), or nothing
+    // when `address` is not inside the text.
+    std::optional<std::size_t> UnitIndexAt(std::uintptr_t address) const noexcept;
+
+    std::size_t Length() const noexcept { return original_.size(); }
 
   private:
     static void ReleasePages(void* region) noexcept;
