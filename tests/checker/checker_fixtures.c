@@ -49,9 +49,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     /* 64 KiB from the process heap at every load, used and never given back. */
     if (reason == DLL_PROCESS_ATTACH)
     {
-        void* const memory = HeapAlloc(GetProcessHeap(), 0, 64 * 1024);
+        const size_t size = (size_t)64 * 1024;
+        void* const memory = HeapAlloc(GetProcessHeap(), 0, size);
         if (memory != NULL)
-            memset(memory, 0x5A, 64 * 1024);
+            memset(memory, 0x5A, size);
     }
 #elif defined(FIXTURE_leaks_handle)
     /* An event at every load that nobody closes. */

@@ -14,11 +14,11 @@
 #include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/ExportNames.h"
 #include "tools/KorvaneCheck/GuardedInput.h"
+#include "tools/KorvaneCheck/FloatingPointCheck.h"
 #include "tools/KorvaneCheck/Leftovers.h"
 #include "tools/KorvaneCheck/Records.h"
 #include "tools/KorvaneCheck/Report.h"
 
-#include <atomic>
 #include <optional>
 
 namespace korvane::tools
@@ -40,52 +40,6 @@ std::wstring MissingExport(HMODULE library)
     }
     return found + L" (Korvane shows \"" + libcall::ExportNotFoundText + L"\")";
 }
-
-// Sees every write to the input's pages, also one that the library catches itself: it stands first
-// among the vectored handlers for the length of the call and only takes note.
-class InputWriteWatch
-{
-  public:
-    explicit InputWriteWatch(const GuardedInput& input) noexcept
-    {
-        watched = &input;
-        firstWrite = 0;
-        handler_ = AddVectoredExceptionHandler(1, &Watch);
-    }
-    ~InputWriteWatch()
-    {
-        if (handler_ != nullptr)
-            RemoveVectoredExceptionHandler(handler_);
-        watched = nullptr;
-    }
-    InputWriteWatch(const InputWriteWatch&) = delete;
-    InputWriteWatch& operator=(const InputWriteWatch&) = delete;
-
-    // The address of the first write to the input, if there was one.
-    static std::optional<std::uintptr_t> FirstWrite() noexcept
-    {
-        const std::uintptr_t address = firstWrite;
-        return address != 0 ? std::optional(address) : std::nullopt;
-    }
-
-  private:
-    static LONG CALLBACK Watch(EXCEPTION_POINTERS* pointers)
-    {
-        const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
-        const GuardedInput* const input = watched;
-        if (input != nullptr && record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
-            record.ExceptionInformation[0] == 1 && input->IsTextPage(record.ExceptionInformation[1]))
-        {
-            std::uintptr_t none = 0;
-            firstWrite.compare_exchange_strong(none, record.ExceptionInformation[1]);
-        }
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-
-    static inline std::atomic<const GuardedInput*> watched{nullptr};
-    static inline std::atomic<std::uintptr_t> firstWrite{0};
-    void* handler_ = nullptr;
-};
 
 constexpr std::wstring_view ExpectedReturn = L"GetMyText to return with no fault or exception escaping";
 

@@ -6,6 +6,7 @@
 #include "runtime/SystemError.h"
 #include "tools/KorvaneCheck/ChildMain.h"
 
+#include <algorithm>
 #include <string>
 
 namespace korvane::tools
@@ -15,6 +16,10 @@ namespace
 
 // How often the parent looks whether the child has written something new.
 constexpr DWORD PollMilliseconds = 50;
+
+// How long the child may take to write its first record, which it does before it loads the library:
+// the time a cold Wine needs to start a process, not the library's.
+constexpr DWORD StartMilliseconds = 60 * 1000;
 
 // The exit code of a child that the checker ended because it ran out of time.
 constexpr UINT TimedOutExit = 0x4B435430; // "KCT0"
@@ -116,7 +121,8 @@ ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath
             written = size;
             lastProgress = now;
         }
-        else if (now - lastProgress >= timeoutMilliseconds)
+        else if (now - lastProgress >=
+                 (written == 0 ? std::max(StartMilliseconds, timeoutMilliseconds) : timeoutMilliseconds))
         {
             end.timedOut = true;
             TerminateJobObject(job.Get(), TimedOutExit);

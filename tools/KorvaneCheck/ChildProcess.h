@@ -22,8 +22,9 @@ struct ChildEnd
 
 // Runs "KorvaneCheck.exe --child <task> <records handle> "<libraryPath>"" (ChildMain.h). The time limit
 // counts from the child's last record: each step of a round starts with one, so it bounds every step
-// (a load, a call, a release, an unload) rather than the whole series. The job ends every process the
-// child started, too. Throws runtime::Error when the child cannot be started.
+// (a load, a call, a release, an unload) rather than the whole series; until the first record, which
+// the child writes before it loads the library, it has a minute to start. The job ends every process
+// the child started, too. Throws runtime::Error when the child cannot be started.
 ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds);
 
 } // namespace korvane::tools

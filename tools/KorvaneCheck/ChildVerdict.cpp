@@ -182,10 +182,11 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
     }
     if (outcome.cannotCheck)
         return outcome;
-    if (!sawStage && !end.timedOut)
+    if (!sawStage)
     {
-        outcome.cannotCheck =
-            L"the checker's child process ended before it began (exit code " + std::to_wstring(end.exitCode) + L")";
+        outcome.cannotCheck = end.timedOut ? std::wstring(L"the checker's child process did not start in time")
+                                           : L"the checker's child process ended before it began (exit code " +
+                                                 std::to_wstring(end.exitCode) + L")";
         return outcome;
     }
 

@@ -2,6 +2,7 @@
 
 #include "runtime/Errors.h"
 
+#include <atomic>
 #include <cstring>
 
 #include <windows.h>
@@ -10,6 +11,22 @@ namespace korvane::tools
 {
 namespace
 {
+
+std::atomic<const GuardedInput*> watched{nullptr};
+std::atomic<std::uintptr_t> firstWrite{0};
+
+LONG CALLBACK WatchWrites(EXCEPTION_POINTERS* pointers)
+{
+    const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+    const GuardedInput* const input = watched;
+    if (input != nullptr && record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
+        record.ExceptionInformation[0] == 1 && input->IsTextPage(record.ExceptionInformation[1]))
+    {
+        std::uintptr_t none = 0;
+        firstWrite.compare_exchange_strong(none, record.ExceptionInformation[1]);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 
 std::size_t PageSize()
 {
@@ -67,6 +84,26 @@ std::optional<std::size_t> GuardedInput::UnitIndexAt(std::uintptr_t address) con
     if (address < start || address >= guard_)
         return std::nullopt;
     return (address - start) / sizeof(wchar_t);
+}
+
+InputWriteWatch::InputWriteWatch(const GuardedInput& input) noexcept
+{
+    watched = &input;
+    firstWrite = 0;
+    handler_ = AddVectoredExceptionHandler(1, &WatchWrites);
+}
+
+InputWriteWatch::~InputWriteWatch()
+{
+    if (handler_ != nullptr)
+        RemoveVectoredExceptionHandler(handler_);
+    watched = nullptr;
+}
+
+std::optional<std::uintptr_t> InputWriteWatch::FirstWrite() noexcept
+{
+    const std::uintptr_t address = firstWrite;
+    return address != 0 ? std::optional(address) : std::nullopt;
 }
 
 } // namespace korvane::tools

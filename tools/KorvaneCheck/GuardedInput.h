@@ -56,4 +56,21 @@ class GuardedInput
     wchar_t* text_ = nullptr;
 };
 
+// Sees every write to a GuardedInput's pages, also one that the library catches itself: while it
+// lives it stands first among the vectored exception handlers, and only takes note. One at a time.
+class InputWriteWatch
+{
+  public:
+    explicit InputWriteWatch(const GuardedInput& input) noexcept;
+    ~InputWriteWatch();
+    InputWriteWatch(const InputWriteWatch&) = delete;
+    InputWriteWatch& operator=(const InputWriteWatch&) = delete;
+
+    // The address of the first write to the input while the last watch stood, if there was one.
+    static std::optional<std::uintptr_t> FirstWrite() noexcept;
+
+  private:
+    void* handler_ = nullptr;
+};
+
 } // namespace korvane::tools

@@ -103,7 +103,9 @@ std::wstring ElsewhereNote(const std::wstring& dll)
     {
         const std::size_t end = std::min(folders.find(L';', start), folders.size());
         const std::wstring folder(folders.substr(start, end - start));
-        if (!folder.empty() && IsFile(folder + L"\\" + dll))
+        std::wstring candidate = folder;
+        candidate.append(L"\\").append(dll);
+        if (!folder.empty() && IsFile(candidate))
             return L" (it is on PATH, in " + folder + L", which Korvane does not search)";
         start = end + 1;
     }

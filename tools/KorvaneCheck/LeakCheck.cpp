@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <optional>
 
 #include <windows.h>
 
@@ -29,7 +30,7 @@ namespace
 struct Figures
 {
     std::size_t privateBytes = 0;
-    std::size_t handles = 0;
+    std::optional<std::size_t> handles; // nothing when the system's handle table cannot be read
 };
 
 // The handles first: reading the system's handle table takes a buffer of its own, and the memory is read
@@ -37,7 +38,14 @@ struct Figures
 Figures Measure()
 {
     Figures figures;
-    figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
+    try
+    {
+        figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
+    }
+    catch (const runtime::Error&)
+    {
+        figures.handles.reset();
+    }
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
@@ -92,6 +100,63 @@ bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int
     return true;
 }
 
+// The loads measured: after the first tenth (which warms up) up to the last.
+struct Span
+{
+    int from; // the load after which the first figures were read
+    int to;
+
+    double Loads() const noexcept { return to - from; }
+    std::wstring Text() const
+    {
+        return L", over loads " + std::to_wstring(from + 1) + L" to " + std::to_wstring(to) +
+               L" (the first tenth warms up)";
+    }
+    // "<first> after load <from>, <last> after load <to>"
+    std::wstring Figures(const std::wstring& first, const std::wstring& last) const
+    {
+        return first + L" after load " + std::to_wstring(from) + L", " + last + L" after load " + std::to_wstring(to);
+    }
+};
+
+void CheckMemory(const Figures& first, const Figures& last, const Span& span, Report& report)
+{
+    const double kibPerLoad =
+        (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1024.0 / span.Loads();
+    std::wstring found = Decimal(kibPerLoad, 1) + L" KiB per load (" +
+                         span.Figures(std::to_wstring(first.privateBytes / 1024) + L" KiB",
+                                      std::to_wstring(last.privateBytes / 1024) + L" KiB") +
+                         L")";
+    const bool holds = kibPerLoad <= LeakKiBPerLoad;
+    if (!holds)
+        found += L": it grows " + Decimal(kibPerLoad, 0) +
+                 L" KiB per load; a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH "
+                 L"and never given back";
+    report.Check(holds, L"no memory leak",
+                 L"the process's private memory to grow by at most " + Decimal(LeakKiBPerLoad, 0) +
+                     L" KiB per load and unload" + span.Text(),
+                 found);
+}
+
+void CheckHandles(const Figures& first, const Figures& last, const Span& span, Report& report)
+{
+    if (!first.handles || !last.handles)
+    {
+        report.Note(L"Handles not counted: the system's handle table cannot be read here.");
+        return;
+    }
+    const double perLoad = (static_cast<double>(*last.handles) - static_cast<double>(*first.handles)) / span.Loads();
+    std::wstring found = Decimal(perLoad, 2) + L" per load (" +
+                         span.Figures(std::to_wstring(*first.handles), std::to_wstring(*last.handles)) + L")";
+    const bool holds = perLoad <= LeakHandlesPerLoad;
+    if (!holds)
+        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed";
+    report.Check(holds, L"no handle leak",
+                 L"the process's open handles to grow by at most " + Decimal(LeakHandlesPerLoad, 2) +
+                     L" per load and unload" + span.Text(),
+                 found);
+}
+
 } // namespace
 
 void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int loads, Report& report)
@@ -108,37 +173,9 @@ void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int lo
             first = Measure();
     }
     const Figures last = Measure();
-    const double measured = loads - warmUp;
-    const std::wstring over = L", over loads " + std::to_wstring(warmUp + 1) + L" to " + std::to_wstring(loads) +
-                              L" (the first tenth warms up)";
-
-    const double kib = (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1024.0;
-    const double kibPerLoad = kib / measured;
-    std::wstring found = Decimal(kibPerLoad, 1) + L" KiB per load (" + std::to_wstring(first.privateBytes / 1024) +
-                         L" KiB after load " + std::to_wstring(warmUp) + L", " +
-                         std::to_wstring(last.privateBytes / 1024) + L" KiB after load " + std::to_wstring(loads) +
-                         L")";
-    const bool memoryHolds = kibPerLoad <= LeakKiBPerLoad;
-    if (!memoryHolds)
-        found += L": it grows " + Decimal(kibPerLoad, 0) +
-                 L" KiB per load; a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH "
-                 L"and never given back";
-    report.Check(memoryHolds, L"no memory leak",
-                 L"the process's private memory to grow by at most " + Decimal(LeakKiBPerLoad, 0) +
-                     L" KiB per load and unload" + over,
-                 found);
-
-    const double handlesPerLoad = (static_cast<double>(last.handles) - static_cast<double>(first.handles)) / measured;
-    found = Decimal(handlesPerLoad, 2) + L" per load (" + std::to_wstring(first.handles) + L" after load " +
-            std::to_wstring(warmUp) + L", " + std::to_wstring(last.handles) + L" after load " + std::to_wstring(loads) +
-            L")";
-    const bool handlesHold = handlesPerLoad <= LeakHandlesPerLoad;
-    if (!handlesHold)
-        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed";
-    report.Check(handlesHold, L"no handle leak",
-                 L"the process's open handles to grow by at most " + Decimal(LeakHandlesPerLoad, 2) +
-                     L" per load and unload" + over,
-                 found);
+    const Span span{warmUp, loads};
+    CheckMemory(first, last, span, report);
+    CheckHandles(first, last, span, report);
 }
 
 } // namespace korvane::tools

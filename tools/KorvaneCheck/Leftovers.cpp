@@ -6,6 +6,7 @@
 #include "runtime/LibraryFaultText.h"
 #include "runtime/ModuleName.h"
 #include "runtime/SystemFunction.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/Report.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@ namespace korvane::tools
 {
 namespace
 {
-
-// ---- threads ----
 
 // How long a thread that is on its way out (ended by the library's DllMain at DLL_PROCESS_DETACH, say)
 // gets to finish after the unload.
@@ -64,8 +63,6 @@ bool IsSystemWorker(std::uintptr_t start)
 {
     return _wcsicmp(runtime::ModuleFileNameAt(reinterpret_cast<const void*>(start)).c_str(), L"ntdll.dll") == 0;
 }
-
-// ---- vectored exception handlers ----
 
 constexpr DWORD ProbeCode = 0xE04B4350; // "KCP": the checker's probe
 constexpr std::size_t MaxDangling = 8;
@@ -125,95 +122,6 @@ class ProbeWatch
   private:
     void* handler_;
 };
-
-// ---- floating point ----
-
-constexpr std::array<const wchar_t*, 6> ExceptionNames{L"invalid operation", L"denormal operand", L"divide by zero",
-                                                       L"overflow",          L"underflow",        L"inexact result"};
-constexpr std::array<const wchar_t*, 4> Rounding{L"to nearest", L"down", L"up", L"toward zero"};
-constexpr std::array<const wchar_t*, 4> Precision{L"24 bits", L"(reserved)", L"53 bits", L"64 bits"};
-
-std::wstring List(const std::vector<std::wstring>& items)
-{
-    std::wstring text;
-    for (std::size_t i = 0; i < items.size(); ++i)
-    {
-        if (i != 0)
-            text += i + 1 == items.size() ? L" and " : L", ";
-        text += items[i];
-    }
-    return text;
-}
-
-// What changed in the exception masks at bit `first` (six bits, in the order of ExceptionNames).
-void MaskChanges(unsigned before, unsigned after, unsigned first, std::vector<std::wstring>& changes)
-{
-    std::vector<std::wstring> unmasked;
-    std::vector<std::wstring> masked;
-    for (unsigned i = 0; i < ExceptionNames.size(); ++i)
-    {
-        const unsigned bit = 1u << (first + i);
-        if ((before & bit) != 0 && (after & bit) == 0)
-            unmasked.emplace_back(ExceptionNames[i]);
-        else if ((before & bit) == 0 && (after & bit) != 0)
-            masked.emplace_back(ExceptionNames[i]);
-    }
-    if (!unmasked.empty())
-        changes.push_back(L"unmasks the " + List(unmasked) + (unmasked.size() == 1 ? L" exception" : L" exceptions"));
-    if (!masked.empty())
-        changes.push_back(L"masks the " + List(masked) + (masked.size() == 1 ? L" exception" : L" exceptions"));
-}
-
-void FieldChange(unsigned before, unsigned after, unsigned shift, const std::array<const wchar_t*, 4>& names,
-                 const wchar_t* what, std::vector<std::wstring>& changes)
-{
-    const unsigned from = (before >> shift) & 3;
-    const unsigned to = (after >> shift) & 3;
-    if (from != to)
-        changes.push_back(std::wstring(what) + L" from " + names[from] + L" to " + names[to]);
-}
-
-void FlagChange(unsigned before, unsigned after, unsigned bit, const wchar_t* name, std::vector<std::wstring>& changes)
-{
-    const bool from = (before >> bit & 1) != 0;
-    const bool to = (after >> bit & 1) != 0;
-    if (from != to)
-        changes.push_back(std::wstring(name) + (to ? L" on" : L" off"));
-}
-
-std::wstring MxcsrChange(std::uint32_t before, std::uint32_t after)
-{
-    std::vector<std::wstring> changes;
-    MaskChanges(before, after, 7, changes);
-    FieldChange(before, after, 13, Rounding, L"rounding", changes);
-    FlagChange(before, after, 15, L"flush to zero", changes);
-    FlagChange(before, after, 6, L"denormals are zero", changes);
-    return L"MXCSR " + Hex(before, 4) + L" changed to " + Hex(after, 4) + L" (" + List(changes) + L")";
-}
-
-std::wstring X87Change(std::uint16_t before, std::uint16_t after)
-{
-    std::vector<std::wstring> changes;
-    MaskChanges(before, after, 0, changes);
-    FieldChange(before, after, 8, Precision, L"precision", changes);
-    FieldChange(before, after, 10, Rounding, L"rounding", changes);
-    if (changes.empty())
-        changes.emplace_back(L"reserved bits");
-    return L"x87 control word " + Hex(before, 4) + L" changed to " + Hex(after, 4) + L" (" + List(changes) + L")";
-}
-
-// What a step left changed, or nothing when it kept the control settings.
-std::wstring Change(const runtime::FloatingPointState& found, const runtime::FloatingPointState& left)
-{
-    const runtime::FloatingPointState before = found.Controls();
-    const runtime::FloatingPointState after = left.Controls();
-    std::vector<std::wstring> parts;
-    if (before.mxcsr != after.mxcsr)
-        parts.push_back(MxcsrChange(before.mxcsr, after.mxcsr));
-    if (before.x87Control != after.x87Control)
-        parts.push_back(X87Change(before.x87Control, after.x87Control));
-    return List(parts);
-}
 
 } // namespace
 
@@ -276,7 +184,7 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
         return;
     }
     report.Check(false, L"no thread left", expected,
-                 std::to_wstring(left.size()) + L" still running: " + List(left) +
+                 std::to_wstring(left.size()) + L" still running: " + Enumeration(left) +
                      L" (once the library is gone its code is too: such a thread faults when it next "
                      L"runs, and takes Korvane down)");
 }
@@ -311,7 +219,7 @@ void CheckHandlersLeft(const LibraryImage& image, Report& report)
         for (std::size_t i = 0; i < found; ++i)
             where.push_back(Whereabouts(dangling[i], image));
         report.Check(false, L"no exception handler left", expected,
-                     (found == 1 ? L"a handler at " : L"handlers at ") + List(where) +
+                     (found == 1 ? L"a handler at " : L"handlers at ") + Enumeration(where) +
                          L": the next exception anywhere in Korvane jumps into memory that is gone");
         return;
     }
@@ -324,27 +232,6 @@ void CheckHandlersLeft(const LibraryImage& image, Report& report)
     else
         report.Check(true, L"no exception handler left", expected,
                      L"none (a probe exception raised after the unload met no handler of the library)");
-}
-
-void CheckFloatingPoint(const FloatingPointSteps& steps, Report& report)
-{
-    std::vector<std::wstring> left;
-    if (const std::wstring change = Change(steps.program, steps.afterLoad); !change.empty())
-        left.push_back(L"its DllMain at the load left " + change);
-    if (const std::wstring change = Change(steps.callEntry, steps.callLeft); steps.called && !change.empty())
-        left.push_back(L"GetMyText left " + change);
-    if (const std::wstring change = Change(steps.beforeUnload, steps.afterUnload); !change.empty())
-        left.push_back(L"its DllMain at the unload left " + change);
-    const runtime::FloatingPointState program = steps.program.Controls();
-    const std::wstring expected = L"the floating-point control settings (MXCSR " + Hex(program.mxcsr, 4) +
-                                  L" without its status flags, x87 control word " + Hex(program.x87Control, 4) +
-                                  L") as the load, GetMyText and the unload found them";
-    if (left.empty())
-        report.Check(true, L"floating-point settings", expected, L"them unchanged");
-    else
-        report.Check(false, L"floating-point settings", expected,
-                     List(left) + L" (the x64 calling convention makes them the caller's: a library that changes "
-                                  L"them puts them back before it returns)");
 }
 
 } // namespace korvane::tools

@@ -1,9 +1,7 @@
 #pragma once
 // What a library may leave behind once it is unloaded, looked for in the child process that ran the
-// round: threads still running, a vectored exception handler still registered, floating-point
-// settings changed.
-
-#include "runtime/FloatingPointState.h"
+// round: threads still running and a vectored exception handler still registered (the floating-point
+// settings are FloatingPointCheck.h's).
 
 #include <cstddef>
 #include <cstdint>
@@ -41,21 +39,5 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
 // on as if the handler had declined, so that the report can name it. If the probe goes wrong all the
 // same, the process ends: this runs only in a child process.
 void CheckHandlersLeft(const LibraryImage& image, Report& report);
-
-// The floating-point settings at each step of a round, kept to be compared once the round is over.
-struct FloatingPointSteps
-{
-    runtime::FloatingPointState program;   // before the load: the program's own
-    runtime::FloatingPointState afterLoad; // after DllMain at DLL_PROCESS_ATTACH
-    bool called = false;
-    runtime::FloatingPointState callEntry; // as GetMyText was called
-    runtime::FloatingPointState callLeft;  // as GetMyText left them, before the guard put them back
-    runtime::FloatingPointState beforeUnload;
-    runtime::FloatingPointState afterUnload; // after DllMain at DLL_PROCESS_DETACH
-};
-
-// One check: whether the load, GetMyText or the unload left the control settings (MXCSR without its
-// sticky status flags, the x87 control word) other than they found them, and if so what they left.
-void CheckFloatingPoint(const FloatingPointSteps& steps, Report& report);
 
 } // namespace korvane::tools

@@ -18,7 +18,7 @@ namespace
 {
 
 // Larger files are not libraries anyone would hand to Korvane; their headers are read all the same.
-constexpr std::size_t MaxFileBytes = 256u * 1024 * 1024;
+constexpr std::size_t MaxFileBytes = std::size_t{256} * 1024 * 1024;
 constexpr std::size_t MaxImports = 4096;
 constexpr std::size_t MaxNameBytes = 512;
 
