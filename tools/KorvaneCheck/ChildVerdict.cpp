@@ -116,10 +116,10 @@ std::wstring Ending(const ChildEnd& end, const Step& step, std::wstring_view inp
                L" (status C00000FD; under Wine that ends the process at once, before any handler runs)";
     if (threadEnded.rfind(L"ExitThread", 0) == 0)
         return L"it ended the thread that called it with ExitThread (exit code " + threadEnded.substr(11) + L") " +
-               step.where + with + L": in Korvane that is the program's only thread, so the program ends";
+               step.where + with + L": in Korvane that is the thread of the window, which would be gone";
     if (threadEnded.rfind(L"TerminateThread", 0) == 0)
         return L"it ended the thread that called it with TerminateThread (exit code " + threadEnded.substr(16) + L") " +
-               step.where + with + L": in Korvane that is the program's only thread, so the program ends";
+               step.where + with + L": in Korvane that is the thread of the window, which would be gone";
     if (aborted)
         return L"it called abort() " + step.where + with + L", which ended the process with exit code " +
                std::to_wstring(end.exitCode);
