@@ -81,7 +81,7 @@ tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; 
 tests/checker/libs/imports_vcruntime.dll|0|WARN import vcruntime140.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
 tests/checker/libs/leaks_memory.dll|1|FAIL no memory leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 4 to 30 (the first tenth warms up); found 6|--repeat 30
 tests/checker/libs/leaks_handle.dll|1|FAIL no handle leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
-tests/checker/libs/static_cxx_runtime.dll|1|KiB per load; a static C++ run time does this
+tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
 tests/checker/libs/static_cxx_runtime.dll|1|FAIL no handle leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
 tests/checker/libs/leaves_thread.dll|1|FAIL no thread left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 still running: thread|--repeat 0
 tests/checker/libs/leaves_thread.dll|1|started at|--repeat 0

@@ -129,9 +129,8 @@ void CheckMemory(const Figures& first, const Figures& last, const Span& span, Re
                          L")";
     const bool holds = kibPerLoad <= LeakKiBPerLoad;
     if (!holds)
-        found += L": it grows " + Decimal(kibPerLoad, 0) +
-                 L" KiB per load; a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH "
-                 L"and never given back";
+        found += L": a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
+                 L"given back";
     report.Check(holds, L"no memory leak",
                  L"the process's private memory to grow by at most " + Decimal(LeakKiBPerLoad, 0) +
                      L" KiB per load and unload" + span.Text(),
@@ -150,7 +149,8 @@ void CheckHandles(const Figures& first, const Figures& last, const Span& span, R
                          span.Figures(std::to_wstring(*first.handles), std::to_wstring(*last.handles)) + L")";
     const bool holds = perLoad <= LeakHandlesPerLoad;
     if (!holds)
-        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed";
+        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed; a static "
+                 L"C++ run time does this too";
     report.Check(holds, L"no handle leak",
                  L"the process's open handles to grow by at most " + Decimal(LeakHandlesPerLoad, 2) +
                      L" per load and unload" + span.Text(),
