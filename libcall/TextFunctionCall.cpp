@@ -13,10 +13,11 @@ TextFunction FindTextFunction(HMODULE library)
 }
 
 const wchar_t* CallTextFunction(TextFunction function, const wchar_t* input,
-                                const runtime::FloatingPointState& programSettings)
+                                const runtime::FloatingPointState& programSettings,
+                                runtime::FloatingPointState* libraryLeft)
 {
     const auto guarded = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
-    return static_cast<const wchar_t*>(runtime::CallGuarded(guarded, input, programSettings));
+    return static_cast<const wchar_t*>(runtime::CallGuarded(guarded, input, programSettings, libraryLeft));
 }
 
 } // namespace korvane::libcall

@@ -16,7 +16,9 @@ TextFunction FindTextFunction(HMODULE library);
 // Calls `function(input)` under the fault guard and returns its answer, still the library's to hand
 // over. A fault or C++ exception that leaves it comes out as the run time's LibraryFault or
 // LibraryCxxException; either way the thread's floating-point settings are `programSettings` again.
+// `libraryLeft`, when given, receives the settings as the library left them, before they are put back.
 const wchar_t* CallTextFunction(TextFunction function, const wchar_t* input,
-                                const runtime::FloatingPointState& programSettings);
+                                const runtime::FloatingPointState& programSettings,
+                                runtime::FloatingPointState* libraryLeft = nullptr);
 
 } // namespace korvane::libcall

@@ -146,7 +146,8 @@ void ReserveStackForOverflow() noexcept
 
 } // namespace
 
-void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
+void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
+                  FloatingPointState* libraryLeft)
 {
     ReserveStackForOverflow();
     GuardedCallState state;
@@ -155,6 +156,8 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
     EXCEPTION_RECORD fault{};
     void* unused = nullptr;
     const int faulted = korvane_call_guarded(&CallCatching, &state, &unused, &fault);
+    if (libraryLeft != nullptr)
+        *libraryLeft = FloatingPointState::Current();
     programSettings.Restore();
     if (faulted != 0)
     {

@@ -5,6 +5,67 @@
  */
 #include <korvane_plugin.h>
 
+#if defined(FIXTURE_needs_helper)
+/* checker_helper.dll, which the test puts only in the current directory. */
+__declspec(dllimport) int CheckerHelperValue(void);
+#endif
+
+#if defined(FIXTURE_leaves_thread)
+/* Wakes up now and then for ever; once the library is unloaded, its next wake-up runs code that is gone. */
+static DWORD WINAPI Ticker(void* parameter)
+{
+    (void)parameter;
+    for (;;)
+        Sleep(20);
+    return 0; /* never reached */
+}
+#endif
+
+#if defined(FIXTURE_leaves_handler)
+static LONG CALLBACK DeclineEverything(EXCEPTION_POINTERS* pointers)
+{
+    (void)pointers;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+#endif
+
+#if defined(FIXTURE_fp_change_detach)
+/* Leaves every floating-point exception unmasked, SSE and x87. */
+static void UnmaskFloatingPointExceptions(void)
+{
+    const unsigned int mxcsr = 0;
+    const unsigned short x87Control = 0;
+    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+    __asm__ volatile("fldcw %0" : : "m"(x87Control));
+}
+#endif
+
+#if defined(FIXTURE_leaks_memory) || defined(FIXTURE_leaks_handle) || defined(FIXTURE_fp_change_detach)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+#if defined(FIXTURE_leaks_memory)
+    /* 64 KiB from the process heap at every load, used and never given back. */
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        const size_t size = (size_t)64 * 1024;
+        void* const memory = HeapAlloc(GetProcessHeap(), 0, size);
+        if (memory != NULL)
+            memset(memory, 0x5A, size);
+    }
+#elif defined(FIXTURE_leaks_handle)
+    /* An event at every load that nobody closes. */
+    if (reason == DLL_PROCESS_ATTACH)
+        CreateEventW(NULL, TRUE, FALSE, NULL);
+#elif defined(FIXTURE_fp_change_detach)
+    if (reason == DLL_PROCESS_DETACH)
+        UnmaskFloatingPointExceptions();
+#endif
+    return TRUE;
+}
+#endif
+
 KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
     const size_t length = wcslen(text);
@@ -29,6 +90,13 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
     if (length != 0)
         ((wchar_t*)text)[0] = L'!';
     return answer;
+#elif defined(FIXTURE_writes_and_restores)
+    /* Borrows the input's last unit for a moment and puts it back: still a write to the program's text. */
+    volatile wchar_t* const units = (volatile wchar_t*)text;
+    const wchar_t last = units[length];
+    units[length] = L'?';
+    units[length] = last;
+    return KorvaneMakeAnswer(text, length);
 #elif defined(FIXTURE_reads_past_end)
     /* Looks one code unit beyond the input's closing NUL. */
     const volatile wchar_t* units = text;
@@ -52,6 +120,54 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
         return NULL;
     memcpy(block, &size, sizeof size);
     return (wchar_t*)(block + KORVANE_ANSWER_HEADER_SIZE);
+#elif defined(FIXTURE_hangs)
+    /* Loops for ever on one input ("Edit1"); the others it answers. */
+    if (wcscmp(text, L"Edit1") == 0)
+        for (volatile unsigned spin = 0;; spin = spin + 1)
+            ;
+    return KorvaneMakeAnswer(text, length);
+#elif defined(FIXTURE_exits_zero)
+    /* Ends the process as if all had gone well. */
+    (void)length;
+    ExitProcess(0);
+#elif defined(FIXTURE_exits_code)
+    /* Ends the process outright with a code of its own. */
+    (void)length;
+    TerminateProcess(GetCurrentProcess(), 7);
+    return NULL;
+#elif defined(FIXTURE_fails_fast)
+    /* __fastfail(FAST_FAIL_FATAL_APP_EXIT): the process ends at once, no handler runs. */
+    (void)length;
+    __asm__ volatile("int $0x29" : : "c"(7));
+    return NULL;
+#elif defined(FIXTURE_aborts)
+    /* The C run time's abort(). */
+    (void)length;
+    abort();
+#elif defined(FIXTURE_needs_helper)
+    /* Works only where checker_helper.dll is found. */
+    return CheckerHelperValue() == 42 ? KorvaneMakeAnswer(text, length) : NULL;
+#elif defined(FIXTURE_leaks_memory) || defined(FIXTURE_leaks_handle) || defined(FIXTURE_fp_change_detach)
+    return KorvaneMakeAnswer(text, length);
+#elif defined(FIXTURE_leaves_thread)
+    /* Starts a thread that outlives the call and the library. */
+    const HANDLE thread = CreateThread(NULL, 0, Ticker, NULL, 0, NULL);
+    if (thread != NULL)
+        CloseHandle(thread);
+    return KorvaneMakeAnswer(text, length);
+#elif defined(FIXTURE_leaves_handler)
+    /* Registers a vectored exception handler and never removes it. */
+    AddVectoredExceptionHandler(1, DeclineEverything);
+    return KorvaneMakeAnswer(text, length);
+#elif defined(FIXTURE_imports_vcruntime)
+    /* Takes memset from the Microsoft C++ run time (vcruntime140.dll) instead of msvcrt.dll. */
+    wchar_t* answer = KorvaneAllocAnswer(length);
+    if (answer != NULL)
+    {
+        memset(answer, 0, length * sizeof(wchar_t));
+        memcpy(answer, text, length * sizeof(wchar_t));
+    }
+    return answer;
 #else
 #error "FIXTURE_<name> names no fixture"
 #endif

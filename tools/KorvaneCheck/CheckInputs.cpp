@@ -14,7 +14,7 @@ static_assert(Mixed.size() == 16);
 
 std::wstring OneMebibyte()
 {
-    constexpr std::size_t units = 1024 * 1024 / sizeof(wchar_t);
+    constexpr std::size_t units = std::size_t{1024} * 1024 / sizeof(wchar_t);
     std::wstring text;
     text.reserve(units);
     while (text.size() < units)

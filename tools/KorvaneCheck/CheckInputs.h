@@ -15,4 +15,8 @@ struct CheckInput
 
 std::span<const CheckInput> CheckInputs();
 
+// The input of the series of loads that looks for leaks: a short one (ASCII), so that the series
+// measures the load and the unload rather than the copying.
+inline constexpr std::size_t LeakInputIndex = 1;
+
 } // namespace korvane::tools

@@ -6,6 +6,7 @@
 #include "runtime/Errors.h"
 #include "runtime/FloatingPointState.h"
 #include "runtime/HandleOwner.h"
+#include "runtime/LibraryFaultText.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/SystemError.h"
 #include "tools/KorvaneCheck/AnswerChecks.h"
@@ -13,24 +14,17 @@
 #include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/ExportNames.h"
 #include "tools/KorvaneCheck/GuardedInput.h"
+#include "tools/KorvaneCheck/FloatingPointCheck.h"
+#include "tools/KorvaneCheck/Leftovers.h"
+#include "tools/KorvaneCheck/Records.h"
 #include "tools/KorvaneCheck/Report.h"
 
-#include <windows.h>
+#include <optional>
 
 namespace korvane::tools
 {
 namespace
 {
-
-std::wstring LoadFailure(DWORD error)
-{
-    std::wstring text = runtime::SystemErrorText(error);
-    if (error == ERROR_MOD_NOT_FOUND)
-        text += L" (a library it imports is neither beside it nor in the system folder)";
-    else if (error == ERROR_DLL_INIT_FAILED)
-        text += L" (its DllMain returned FALSE)";
-    return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
-}
 
 std::wstring MissingExport(HMODULE library)
 {
@@ -50,40 +44,70 @@ std::wstring MissingExport(HMODULE library)
 constexpr std::wstring_view ExpectedReturn = L"GetMyText to return with no fault or exception escaping";
 
 // A fault or exception that left GetMyText, with the message Korvane would show.
-void ReportEscape(const runtime::Error& escaped, bool pastInputEnd, Report& report)
+void ReportEscape(const runtime::Error& escaped, std::wstring_view why, Report& report)
 {
     std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
-    if (pastInputEnd)
-        found += L" (it read past the input's closing NUL)";
+    if (!why.empty())
+        found.append(L" (").append(why).append(L")");
     report.Check(false, L"no fault", ExpectedReturn, found + L" (Korvane shows this message in a box)");
 }
 
-// Calls GetMyText as Korvane does and checks whatever comes back.
+// What a fault inside the input's memory says about the library.
+std::wstring_view InputFault(const runtime::FaultRecord& record, const GuardedInput& input)
+{
+    const auto& touched = record.accessedAddress;
+    if (!touched)
+        return {};
+    if (input.IsGuardPage(*touched))
+        return L"it read past the input's closing NUL";
+    if (record.accessKind == 1u && input.IsTextPage(*touched))
+        return L"it wrote to its input, which the checker keeps on read-only pages";
+    return {};
+}
+
+// Calls GetMyText as Korvane does and checks whatever comes back; `steps` receives the floating-point
+// settings as the call found and left them.
 void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
-                  const runtime::FloatingPointState& programSettings, Report& report)
+                  const runtime::FloatingPointState& programSettings, FloatingPointSteps& steps, Report& report)
 {
     const wchar_t* answer = nullptr;
+    steps.called = true;
+    steps.callEntry = runtime::FloatingPointState::Current();
     try
     {
-        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings);
+        const InputWriteWatch watch(input);
+        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings, &steps.callLeft);
     }
     catch (const runtime::LibraryFault& fault)
     {
-        const auto& touched = fault.Record().accessedAddress;
-        ReportEscape(fault, touched && input.IsGuardPage(*touched), report);
+        ReportEscape(fault, InputFault(fault.Record(), input), report);
         return;
     }
     catch (const runtime::Error& escaped)
     {
-        ReportEscape(escaped, false, report);
+        ReportEscape(escaped, {}, report);
         return;
     }
     report.Check(true, L"no fault", ExpectedReturn, L"it returned");
+    WriteRecord(RecordKind::Stage, L"release");
     CheckAnswer(answer, report);
 }
 
 void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)
 {
+    const std::wstring expected = L"the input as it was (it is the program's, read-only)";
+    if (const auto written = InputWriteWatch::FirstWrite())
+    {
+        const auto unit = input.UnitIndexAt(*written);
+        std::wstring where = L"the input's page at " + runtime::AddressText(*written) + L", before the text";
+        if (unit)
+            where = *unit == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*unit);
+        report.Check(false, L"input unchanged", expected,
+                     L"a write to " + where +
+                         L" (the checker keeps the input on read-only pages, so any write faults, even one "
+                         L"that would put the text back; in Korvane it would change the program's text)");
+        return;
+    }
     const auto change = input.FirstChange();
     std::wstring found = L"it unchanged";
     if (change)
@@ -91,7 +115,7 @@ void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Re
         found = (*change == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*change)) +
                 L" changed from " + CodeUnit(input.OriginalAt(*change)) + L" to " + CodeUnit(input.UnitAt(*change));
     }
-    report.Check(!change, L"input unchanged", L"the input as it was (it is the program's, read-only)", found);
+    report.Check(!change, L"input unchanged", expected, found);
 }
 
 void CheckUnloaded(const std::wstring& path, Report& report)
@@ -115,15 +139,29 @@ void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 
 } // namespace
 
+std::wstring LoadFailure(unsigned long error)
+{
+    std::wstring text = runtime::SystemErrorText(error);
+    if (error == ERROR_MOD_NOT_FOUND)
+        text += L" (a library it imports is neither beside it nor in the system folder)";
+    else if (error == ERROR_DLL_INIT_FAILED)
+        text += L" (its DllMain returned FALSE)";
+    return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
+}
+
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report)
 {
     const GuardedInput text(input.text);
     const std::size_t blocksBefore = runtime::LiveBlockCount();
+    const std::vector<DWORD> threadsBefore = ThreadIds();
+    FloatingPointSteps steps;
     // Taken before the load, as Korvane takes them: a library may change them in its DllMain.
-    const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
-    const runtime::RestoreOnExit restoreAtEnd(programSettings);
+    steps.program = runtime::FloatingPointState::Current();
+    const runtime::RestoreOnExit restoreAtEnd(steps.program);
 
-    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), LOAD_WITH_ALTERED_SEARCH_PATH);
+    WriteRecord(RecordKind::Stage, L"load");
+    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), KorvaneSearch);
+    steps.afterLoad = runtime::FloatingPointState::Current();
     if (!library)
     {
         const DWORD error = GetLastError();
@@ -131,19 +169,31 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
         return {RoundEnd::NotLoaded, error};
     }
     report.Check(true, L"loads", L"the library to load", L"it loaded");
+    const LibraryImage image = LibraryImage::Of(library.Get());
 
     const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
     report.Check(getMyText != nullptr, L"export", L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
                  getMyText != nullptr ? L"it" : MissingExport(library.Get()));
     if (getMyText != nullptr)
     {
-        CallAndCheck(getMyText, text, programSettings, report);
+        WriteRecord(RecordKind::Stage, L"call");
+        CallAndCheck(getMyText, text, steps.program, steps, report);
         CheckInputUnchanged(text, input.text, report);
     }
 
+    steps.beforeUnload = runtime::FloatingPointState::Current();
+    WriteRecord(RecordKind::Stage, L"unload");
     library.Reset();
+    steps.afterUnload = runtime::FloatingPointState::Current();
+    steps.program.Restore();
     CheckUnloaded(libraryPath, report);
     CheckBlocksReleased(blocksBefore, report);
+
+    WriteRecord(RecordKind::Stage, L"leftovers");
+    CheckFloatingPoint(steps, report);
+    CheckThreadsLeft(threadsBefore, image, report);
+    WriteRecord(RecordKind::Stage, L"probe");
+    CheckHandlersLeft(image, report);
     return {getMyText != nullptr ? RoundEnd::Completed : RoundEnd::NoExport};
 }
 

@@ -1,14 +1,22 @@
 #pragma once
 // One round of the check: load the library, call GetMyText with one input, take the answer over
-// and release it, unload the library; everything Korvane does at one press of its button.
+// and release it, unload the library (everything Korvane does at one press of its button), then look
+// for what the library left behind. It runs in a child process of the checker (ChildProcess.h), whose
+// parent reports it when the library ends that process or never returns.
 
 #include <string>
+
+#include <windows.h>
 
 namespace korvane::tools
 {
 
 struct CheckInput;
 class Report;
+
+// How Korvane's search finds a library beside Korvane.exe and what the library imports: the
+// library's own folder, then System32; never the current directory or PATH.
+constexpr DWORD KorvaneSearch = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
 enum class RoundEnd
 {
@@ -24,10 +32,14 @@ struct RoundResult
 };
 
 // `libraryPath` must be a full path: the library's own folder is searched for what it imports, and
-// the same path tells afterwards whether the library is still loaded.
+// the same path tells afterwards whether the library is still loaded. Writes a Stage record as each
+// step starts.
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report);
 
 // Whether a load error means that the file is no 64-bit library at all.
 bool IsNoLibrary(unsigned long loadError) noexcept;
+
+// What the parent shows for a load that failed with `error`.
+std::wstring LoadFailure(unsigned long error);
 
 } // namespace korvane::tools

@@ -97,4 +97,16 @@ std::wstring CodeUnit(wchar_t unit)
     return text;
 }
 
+std::wstring Enumeration(const std::vector<std::wstring>& items)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        if (i != 0)
+            text += i + 1 == items.size() ? L" and " : L", ";
+        text += items[i];
+    }
+    return text;
+}
+
 } // namespace korvane::tools

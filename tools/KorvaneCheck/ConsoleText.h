@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::tools
 {
@@ -21,5 +22,8 @@ std::wstring OneLine(std::wstring_view text);
 
 // A code unit as U+XXXX.
 std::wstring CodeUnit(wchar_t unit);
+
+// The items as a person lists them: "a", "a and b", "a, b and c".
+std::wstring Enumeration(const std::vector<std::wstring>& items);
 
 } // namespace korvane::tools

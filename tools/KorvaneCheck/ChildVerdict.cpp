@@ -1,0 +1,211 @@
+#include "tools/KorvaneCheck/ChildVerdict.h"
+
+#include "runtime/LibraryFaultText.h"
+#include "tools/KorvaneCheck/ChildMain.h"
+#include "tools/KorvaneCheck/ChildProcess.h"
+#include "tools/KorvaneCheck/Report.h"
+
+#include <cwchar>
+#include <iterator>
+#include <sstream>
+
+#include <windows.h>
+
+namespace korvane::tools
+{
+namespace
+{
+
+constexpr unsigned long FastFailStatus = 0xC0000409; // STATUS_STACK_BUFFER_OVERRUN, what __fastfail ends with
+
+std::wstring Hex8(unsigned long value)
+{
+    wchar_t text[16];
+    std::swprintf(text, std::size(text), L"%08lX", value);
+    return text;
+}
+
+// The step a Stage record names, as a phrase: "in GetMyText", "at load 37 of 200, in GetMyText".
+struct Step
+{
+    std::wstring name; // "load", "call", ...
+    std::wstring where;
+};
+
+Step StepOf(const std::wstring& stage)
+{
+    std::wistringstream words(stage);
+    Step step;
+    unsigned long load = 0;
+    unsigned long loads = 0;
+    words >> step.name >> load >> loads;
+    if (step.name == L"load")
+        step.where = L"while it was loaded (in its DllMain at DLL_PROCESS_ATTACH)";
+    else if (step.name == L"call")
+        step.where = L"in GetMyText";
+    else if (step.name == L"release")
+        step.where = L"while its answer was released";
+    else if (step.name == L"unload")
+        step.where = L"while it was unloaded (in its DllMain at DLL_PROCESS_DETACH)";
+    else if (step.name == L"leftovers")
+        step.where = L"after the unload, while the checker looked for what it left behind";
+    else if (step.name == L"probe")
+        step.where = L"after the unload, when the checker raised a probe exception (a vectored exception handler "
+                     L"it left registered?)";
+    else
+        step.where = L"before the library was loaded";
+    if (loads != 0)
+        step.where = L"at load " + std::to_wstring(load) + L" of " + std::to_wstring(loads) + L", " + step.where;
+    return step;
+}
+
+std::wstring HangText(const Step& step, unsigned long seconds)
+{
+    const std::wstring after = L" after " + std::to_wstring(seconds) + L" s";
+    if (step.name == L"load")
+        return L"its DllMain (DLL_PROCESS_ATTACH) had not returned" + after;
+    if (step.name == L"call")
+        return L"GetMyText had not returned" + after;
+    if (step.name == L"unload")
+        return L"FreeLibrary (its DllMain at DLL_PROCESS_DETACH) had not returned" + after;
+    return L"the round had not gone on" + after + L", " + step.where;
+}
+
+// An Unhandled record: "<code> <address> <round|other> <module>".
+struct Unhandled
+{
+    unsigned long code = 0;
+    std::wstring address;
+    bool otherThread = false;
+    std::wstring module;
+};
+
+Unhandled UnhandledOf(const std::wstring& text)
+{
+    std::wistringstream words(text);
+    Unhandled unhandled;
+    std::wstring code;
+    std::wstring thread;
+    words >> code >> unhandled.address >> thread;
+    std::getline(words >> std::ws, unhandled.module);
+    unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
+    unhandled.otherThread = thread == L"other";
+    return unhandled;
+}
+
+std::wstring ExceptionText(const Unhandled& unhandled)
+{
+    const std::wstring where =
+        unhandled.module == L"-" ? L", in no module (code of the library that is gone)" : L" in " + unhandled.module;
+    return L"exception " + Hex8(unhandled.code) + L" (the library " +
+           std::wstring(runtime::FaultWords(unhandled.code)) + L") at " + unhandled.address + where;
+}
+
+// How the child ended when the round did not come to its end: what the library did, where, with
+// which input, and what it means.
+std::wstring Ending(const ChildEnd& end, const Step& step, std::wstring_view input, bool aborted,
+                    const std::optional<Unhandled>& unhandled, const std::wstring& threadEnded,
+                    unsigned long timeoutSeconds)
+{
+    const std::wstring with = L" with " + std::wstring(input);
+    if (end.timedOut)
+        return HangText(step, timeoutSeconds) + with +
+               L": it hangs, and Korvane's window with it (the checker ended the process)";
+    if (threadEnded.rfind(L"overflow", 0) == 0 || end.exitCode == StackOverflowExit)
+        return L"it overflowed its stack " + step.where + with +
+               L" (status C00000FD; under Wine that ends the process at once, before any handler runs)";
+    if (threadEnded.rfind(L"ExitThread", 0) == 0)
+        return L"it ended the thread that called it with ExitThread (exit code " + threadEnded.substr(11) + L") " +
+               step.where + with + L": in Korvane that is the thread of the window, which would be gone";
+    if (threadEnded.rfind(L"TerminateThread", 0) == 0)
+        return L"it ended the thread that called it with TerminateThread (exit code " + threadEnded.substr(16) + L") " +
+               step.where + with + L": in Korvane that is the thread of the window, which would be gone";
+    if (aborted)
+        return L"it called abort() " + step.where + with + L", which ended the process with exit code " +
+               std::to_wstring(end.exitCode);
+    if (end.exitCode == FastFailStatus)
+        return L"it failed fast " + step.where + with +
+               L" (status C0000409: __fastfail, or abort() of the Visual C++ run time, ends the process at once "
+               L"and no handler runs)";
+    if (unhandled)
+        return L"an " + ExceptionText(*unhandled) + L", which nothing handled, ended the process " + step.where + with;
+    const std::wstring code =
+        end.exitCode >= 0xC0000000 ? L"status " + Hex8(end.exitCode) : L"exit code " + std::to_wstring(end.exitCode);
+    return L"it ended the process with " + code + L" (ExitProcess or TerminateProcess) " + step.where + with +
+           L": Korvane would vanish without a word";
+}
+
+} // namespace
+
+ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds, Report& report)
+{
+    ChildOutcome outcome;
+    Step step = StepOf({});
+    bool sawStage = false;
+    bool aborted = false;
+    std::optional<Unhandled> unhandled;
+    std::optional<Unhandled> otherThread;
+    std::wstring threadEnded;
+    for (const Record& record : end.records)
+    {
+        if (report.Relay(record))
+            continue;
+        switch (record.kind)
+        {
+        case RecordKind::Stage:
+            step = StepOf(record.text);
+            sawStage = true;
+            break;
+        case RecordKind::End: {
+            std::wistringstream words(record.text);
+            int roundEnd = 0;
+            words >> roundEnd >> outcome.result.loadError;
+            outcome.result.end = static_cast<RoundEnd>(roundEnd);
+            outcome.ended = true;
+            break;
+        }
+        case RecordKind::Abort:
+            aborted = true;
+            break;
+        case RecordKind::Unhandled:
+            (UnhandledOf(record.text).otherThread ? otherThread : unhandled) = UnhandledOf(record.text);
+            break;
+        case RecordKind::ThreadEnded:
+            threadEnded = record.text;
+            break;
+        case RecordKind::CannotCheck:
+            outcome.cannotCheck = record.text;
+            break;
+        default:
+            break;
+        }
+    }
+    if (outcome.cannotCheck)
+        return outcome;
+    if (!sawStage)
+    {
+        outcome.cannotCheck = end.timedOut ? std::wstring(L"the checker's child process did not start in time")
+                                           : L"the checker's child process ended before it began (exit code " +
+                                                 std::to_wstring(end.exitCode) + L")";
+        return outcome;
+    }
+
+    const std::wstring expected = L"each step to end within " + std::to_wstring(timeoutSeconds) +
+                                  L" s, leaving the process and the thread that called the library running";
+    if (otherThread)
+        report.Check(false, L"process goes on", expected,
+                     L"a thread the library started met an " + ExceptionText(*otherThread) +
+                         L", which nothing handled, in the round with " + std::wstring(input) +
+                         L": in Korvane that ends the program (the checker held the thread to finish the round)");
+    if (outcome.ended)
+    {
+        if (!otherThread)
+            report.Check(true, L"process goes on", expected, L"they did");
+        return outcome;
+    }
+    report.Check(false, L"process goes on", expected,
+                 Ending(end, step, input, aborted, unhandled, threadEnded, timeoutSeconds));
+    return outcome;
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,181 @@
+#include "tools/KorvaneCheck/LeakCheck.h"
+
+#include "libcall/AnswerBlock.h"
+#include "libcall/LibraryLoad.h"
+#include "libcall/TextFunctionCall.h"
+#include "runtime/Errors.h"
+#include "runtime/FloatingPointState.h"
+#include "runtime/ProcessHandleCount.h"
+#include "tools/KorvaneCheck/CheckInputs.h"
+#include "tools/KorvaneCheck/CheckRound.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/GuardedInput.h"
+#include "tools/KorvaneCheck/Records.h"
+#include "tools/KorvaneCheck/Report.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <optional>
+
+#include <windows.h>
+
+#include <psapi.h>
+
+namespace korvane::tools
+{
+namespace
+{
+
+struct Figures
+{
+    std::size_t privateBytes = 0;
+    std::optional<std::size_t> handles; // nothing when the system's handle table cannot be read
+};
+
+// The handles first: reading the system's handle table takes a buffer of its own, and the memory is read
+// after it, so that each reading finds the buffer's pages as the one before left them.
+Figures Measure()
+{
+    Figures figures;
+    try
+    {
+        figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
+    }
+    catch (const runtime::Error&)
+    {
+        figures.handles.reset();
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    // Wine 8 reports no PrivateUsage; its PagefileUsage is the process's resident private memory.
+    figures.privateBytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
+    return figures;
+}
+
+std::wstring Decimal(double value, int decimals)
+{
+    wchar_t text[32];
+    std::swprintf(text, std::size(text), L"%.*f", decimals, value);
+    return text;
+}
+
+std::wstring Step(int load, int loads)
+{
+    return std::to_wstring(load) + L" " + std::to_wstring(loads);
+}
+
+// One load, call, release and unload, as Korvane makes them; false, with a note, when one fails.
+bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, Report& report)
+{
+    const runtime::FloatingPointState program = runtime::FloatingPointState::Current();
+    const runtime::RestoreOnExit restore(program);
+    const std::wstring failed = L"Not measured: at load " + std::to_wstring(load) + L" of " + std::to_wstring(loads);
+    WriteRecord(RecordKind::Stage, L"load " + Step(load, loads));
+    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(path.c_str(), KorvaneSearch);
+    if (!library)
+    {
+        report.Note(failed + L" the library did not load (" + LoadFailure(GetLastError()) + L").");
+        return false;
+    }
+    const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
+    if (getMyText == nullptr)
+    {
+        report.Note(failed + L" it had no GetMyText.");
+        return false;
+    }
+    WriteRecord(RecordKind::Stage, L"call " + Step(load, loads));
+    try
+    {
+        libcall::AnswerBlock::TakeOver(libcall::CallTextFunction(getMyText, input.Pointer(), program)).Release();
+    }
+    catch (const runtime::Error& e)
+    {
+        report.Note(failed + L" GetMyText failed: \"" + OneLine(e.Message()) + L"\".");
+        return false;
+    }
+    WriteRecord(RecordKind::Stage, L"unload " + Step(load, loads));
+    library.Reset();
+    return true;
+}
+
+// The loads measured: after the first tenth (which warms up) up to the last.
+struct Span
+{
+    int from; // the load after which the first figures were read
+    int to;
+
+    double Loads() const noexcept { return to - from; }
+    std::wstring Text() const
+    {
+        return L", over loads " + std::to_wstring(from + 1) + L" to " + std::to_wstring(to) +
+               L" (the first tenth warms up)";
+    }
+    // "<first> after load <from>, <last> after load <to>"
+    std::wstring Figures(const std::wstring& first, const std::wstring& last) const
+    {
+        return first + L" after load " + std::to_wstring(from) + L", " + last + L" after load " + std::to_wstring(to);
+    }
+};
+
+void CheckMemory(const Figures& first, const Figures& last, const Span& span, Report& report)
+{
+    const double kibPerLoad =
+        (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1024.0 / span.Loads();
+    std::wstring found = Decimal(kibPerLoad, 1) + L" KiB per load (" +
+                         span.Figures(std::to_wstring(first.privateBytes / 1024) + L" KiB",
+                                      std::to_wstring(last.privateBytes / 1024) + L" KiB") +
+                         L")";
+    const bool holds = kibPerLoad <= LeakKiBPerLoad;
+    if (!holds)
+        found += L": a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
+                 L"given back";
+    report.Check(holds, L"no memory leak",
+                 L"the process's private memory to grow by at most " + Decimal(LeakKiBPerLoad, 0) +
+                     L" KiB per load and unload" + span.Text(),
+                 found);
+}
+
+void CheckHandles(const Figures& first, const Figures& last, const Span& span, Report& report)
+{
+    if (!first.handles || !last.handles)
+    {
+        report.Note(L"Handles not counted: the system's handle table cannot be read here.");
+        return;
+    }
+    const double perLoad = (static_cast<double>(*last.handles) - static_cast<double>(*first.handles)) / span.Loads();
+    std::wstring found = Decimal(perLoad, 2) + L" per load (" +
+                         span.Figures(std::to_wstring(*first.handles), std::to_wstring(*last.handles)) + L")";
+    const bool holds = perLoad <= LeakHandlesPerLoad;
+    if (!holds)
+        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed; a static "
+                 L"C++ run time does this too";
+    report.Check(holds, L"no handle leak",
+                 L"the process's open handles to grow by at most " + Decimal(LeakHandlesPerLoad, 2) +
+                     L" per load and unload" + span.Text(),
+                 found);
+}
+
+} // namespace
+
+void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int loads, Report& report)
+{
+    const GuardedInput text(input.text);
+    const int warmUp = std::max(1, loads / 10);
+    Measure(); // once for nothing: the first reading sets up what every reading uses
+    Figures first;
+    for (int load = 1; load <= loads; ++load)
+    {
+        if (!OneRound(libraryPath, text, load, loads, report))
+            return;
+        if (load == warmUp)
+            first = Measure();
+    }
+    const Figures last = Measure();
+    const Span span{warmUp, loads};
+    CheckMemory(first, last, span, report);
+    CheckHandles(first, last, span, report);
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,43 @@
+#pragma once
+// What a library may leave behind once it is unloaded, looked for in the child process that ran the
+// round: threads still running and a vectored exception handler still registered (the floating-point
+// settings are FloatingPointCheck.h's).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace korvane::tools
+{
+
+class Report;
+
+// Where the library lay in memory while it was loaded.
+struct LibraryImage
+{
+    std::uintptr_t base = 0;
+    std::size_t size = 0;
+    std::wstring name;
+
+    static LibraryImage Of(HMODULE library);
+    bool Contains(std::uintptr_t address) const noexcept { return address >= base && address - base < size; }
+};
+
+// The ids of this process's threads now.
+std::vector<DWORD> ThreadIds();
+
+// Compares this process's threads with `before` (taken before the load): a thread that is new and
+// still running after a short grace is one the library left, unless it is one of the system's own
+// workers (started in ntdll.dll: the thread pool, the parallel loader).
+void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image, Report& report);
+
+// Raises a probe exception and sees whether a vectored exception handler of the unloaded library
+// still meets it. A handler in memory that is gone would fault; the probe catches that fault and goes
+// on as if the handler had declined, so that the report can name it. If the probe goes wrong all the
+// same, the process ends: this runs only in a child process.
+void CheckHandlersLeft(const LibraryImage& image, Report& report);
+
+} // namespace korvane::tools
