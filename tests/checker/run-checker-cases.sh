@@ -51,6 +51,8 @@ bin/mySampleLibrary.dll|0|PASS process goes on: expected each step to end within
 bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"|--timeout 5 --repeat 0
 bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"
 bin/cppSampleLibrary.dll|0|PASS import KERNEL32.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found a system DLL
+bin/rustSampleLibrary.dll|0|answer: 24 code units ""Edit1" has 5 characters"
+bin/rustSampleLibrary.dll|0|answer: 26 code units ""a😀b𐍈c" has 5 characters"
 tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
 tests/checker/libs/null_answer.dll|0|PASS answer block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
