@@ -2,12 +2,13 @@
 // file. The executable links Korvane's own resources (the manifest with common controls 6 and
 // per-monitor dpi awareness, the icon, the version record), and the window is Korvane's: the same
 // client size, colour, font, controls, styles, ids and tab order, the same message loop and the same
-// dpi handling. What it leaves out is what Korvane adds on top of a window: the class library, the form
-// description read from the resources, the restricted library search, the report of unhandled
-// exceptions and the button's library call (the benchmark never presses it).
+// dpi handling, computed by the same few functions of dpi arithmetic (classlib/Dpi.h), so that both
+// windows size themselves alike. What it leaves out is what Korvane adds on top of a window: the class
+// library's forms, controls and application object, the form description read from the resources, the restricted
+// library search, the report of unhandled exceptions and the button's library call (the benchmark never presses it).
 
+#include "classlib/Dpi.h"
 #include "runtime/HandleOwner.h"
-#include "runtime/SystemFunction.h"
 #include "ui/frmMainControls.h"
 
 #include <algorithm>
@@ -32,7 +33,6 @@ constexpr DWORD Style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD ExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
 // Lengths are pixels at 96 dpi, scaled to the dpi of the monitor that shows the window.
-constexpr int DesignDpi = 96;
 constexpr int ClientWidth = 624;
 constexpr int ClientHeight = 441;
 constexpr int FontHeight = -12;
@@ -58,41 +58,13 @@ constexpr std::array<ChildDesign, 3> Children{{
     {ButtonClass, L"Button1", ui::Button1Id, WS_TABSTOP | BS_PUSHBUTTON, 0, 8, 82, 75, 25},
 }};
 
-int Scale(int length, int dpi)
-{
-    return MulDiv(length, dpi, DesignDpi);
-}
-
-// The functions that tell a window's dpi came with Windows 10: looked up at run time, as Korvane does,
-// so that the floor starts wherever Korvane starts.
-int SystemDpi()
-{
-    static const auto getDpiForSystem = runtime::SystemFunction<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");
-    if (getDpiForSystem != nullptr)
-        return static_cast<int>(getDpiForSystem());
-    const runtime::ScreenDeviceContextOwner screen(GetDC(nullptr));
-    return GetDeviceCaps(screen.Get(), LOGPIXELSX);
-}
-
-int WindowDpi(HWND window)
-{
-    static const auto getDpiForWindow = runtime::SystemFunction<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
-    if (getDpiForWindow != nullptr)
-        if (const UINT dpi = getDpiForWindow(window); dpi != 0)
-            return static_cast<int>(dpi);
-    return SystemDpi();
-}
+using classlib::Scale;
+using classlib::SystemDpi;
+using classlib::WindowDpi;
 
 SIZE WindowSize(int dpi)
 {
-    static const auto adjustForDpi = runtime::SystemFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(
-        L"user32.dll", "AdjustWindowRectExForDpi");
-    RECT rect{0, 0, Scale(ClientWidth, dpi), Scale(ClientHeight, dpi)};
-    if (adjustForDpi != nullptr)
-        adjustForDpi(&rect, Style, FALSE, ExStyle, static_cast<UINT>(dpi));
-    else
-        AdjustWindowRectEx(&rect, Style, FALSE, ExStyle);
-    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    return classlib::WindowSizeForClient(ClientWidth, ClientHeight, Style, ExStyle, dpi);
 }
 
 runtime::FontOwner MakeFont(int dpi)

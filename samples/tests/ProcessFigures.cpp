@@ -2,9 +2,8 @@
 
 #include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
-#include "runtime/SystemFunction.h"
+#include "runtime/ProcessHandleCount.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <windows.h>
@@ -15,60 +14,6 @@ namespace korvane::samples::tests
 {
 namespace
 {
-
-// SystemExtendedHandleInformation, which the SDK headers do not declare. GetProcessHandleCount
-// reports 0 under Wine 8; the system's handle table is right there and on Windows.
-constexpr ULONG SystemExtendedHandleInformation = 64;
-constexpr LONG StatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
-
-struct HandleEntry
-{
-    void* object;
-    ULONG_PTR processId;
-    ULONG_PTR handleValue;
-    ULONG grantedAccess;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG handleAttributes;
-    ULONG reserved;
-};
-
-struct HandleTable
-{
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    HandleEntry entries[1];
-};
-
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-
-std::size_t CountHandles()
-{
-    const auto query = runtime::SystemFunction<QuerySystemInformation>(L"ntdll.dll", "NtQuerySystemInformation");
-    if (query == nullptr)
-        return 0;
-    // ULONG_PTR elements keep the table aligned for its pointer-sized fields.
-    std::vector<ULONG_PTR> buffer(1 << 16);
-    for (;;)
-    {
-        ULONG needed = 0;
-        const auto bytes = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
-        const LONG status = query(SystemExtendedHandleInformation, buffer.data(), bytes, &needed);
-        if (status == StatusInfoLengthMismatch)
-        {
-            buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed / sizeof(ULONG_PTR) + 1024));
-            continue;
-        }
-        if (status < 0)
-            return 0;
-        break;
-    }
-    const auto* const table = reinterpret_cast<const HandleTable*>(buffer.data());
-    const ULONG_PTR self = GetCurrentProcessId();
-    return static_cast<std::size_t>(
-        std::count_if(table->entries, table->entries + table->count,
-                      [self](const HandleEntry& entry) { return entry.processId == self; }));
-}
 
 void AddHeapFigures(ProcessFigures& figures)
 {
@@ -128,7 +73,7 @@ ProcessFigures ReadProcessFigures()
     ProcessFigures figures;
     AddHeapFigures(figures);
     AddMemoryFigures(figures);
-    figures.handles = CountHandles();
+    figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
     figures.modules = CountModules();
     figures.liveAnswerBlocks = runtime::LiveBlockCount();
     return figures;

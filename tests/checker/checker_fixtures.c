@@ -30,14 +30,7 @@ static LONG CALLBACK DeclineEverything(EXCEPTION_POINTERS* pointers)
 #endif
 
 #if defined(FIXTURE_fp_change_detach)
-/* Leaves every floating-point exception unmasked, SSE and x87. */
-static void UnmaskFloatingPointExceptions(void)
-{
-    const unsigned int mxcsr = 0;
-    const unsigned short x87Control = 0;
-    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-    __asm__ volatile("fldcw %0" : : "m"(x87Control));
-}
+#include "tests/fixtures/unmask_floating_point.h"
 #endif
 
 #if defined(FIXTURE_leaks_memory) || defined(FIXTURE_leaks_handle) || defined(FIXTURE_fp_change_detach)

@@ -119,22 +119,55 @@ struct Span
     }
 };
 
+// One of the leak checks: how much `what` grew per load between two readings, against its limit.
+struct Growth
+{
+    const wchar_t* name;      // the check's name
+    const wchar_t* what;      // what grows, as the expectation names it
+    const wchar_t* unit;      // "KiB" or "" for a count
+    double scale;             // readings divided by this give the unit
+    int decimals;             // how the figures per load are spelled
+    double limit;             // the most it may grow per load
+    const wchar_t* whatLeaks; // what a library that fails does
+};
+
+void CheckGrowth(const Growth& growth, double first, double last, const Span& span, Report& report)
+{
+    const std::wstring unit = *growth.unit != L'\0' ? L" " + std::wstring(growth.unit) : std::wstring();
+    const double perLoad = (last - first) / growth.scale / span.Loads();
+    const auto reading = [&](double value) { return Decimal(value / growth.scale, 0) + unit; };
+    std::wstring found =
+        Decimal(perLoad, growth.decimals) + unit + L" per load (" + span.Figures(reading(first), reading(last)) + L")";
+    const bool holds = perLoad <= growth.limit;
+    if (!holds)
+        found += std::wstring(L": ") + growth.whatLeaks;
+    report.Check(holds, growth.name,
+                 std::wstring(growth.what) + L" to grow by at most " +
+                     Decimal(growth.limit, growth.decimals == 1 ? 0 : 2) + unit + L" per load and unload" + span.Text(),
+                 found);
+}
+
+const Growth memoryGrowth{L"no memory leak",
+                          L"the process's private memory",
+                          L"KiB",
+                          1024.0,
+                          1,
+                          LeakKiBPerLoad,
+                          L"a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
+                          L"given back"};
+const Growth handleGrowth{L"no handle leak",
+                          L"the process's open handles",
+                          L"",
+                          1.0,
+                          2,
+                          LeakHandlesPerLoad,
+                          L"a handle opened at each load or call (a file, an event, a thread) and never closed; a "
+                          L"static C++ run time does this too"};
+
 void CheckMemory(const Figures& first, const Figures& last, const Span& span, Report& report)
 {
-    const double kibPerLoad =
-        (static_cast<double>(last.privateBytes) - static_cast<double>(first.privateBytes)) / 1024.0 / span.Loads();
-    std::wstring found = Decimal(kibPerLoad, 1) + L" KiB per load (" +
-                         span.Figures(std::to_wstring(first.privateBytes / 1024) + L" KiB",
-                                      std::to_wstring(last.privateBytes / 1024) + L" KiB") +
-                         L")";
-    const bool holds = kibPerLoad <= LeakKiBPerLoad;
-    if (!holds)
-        found += L": a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
-                 L"given back";
-    report.Check(holds, L"no memory leak",
-                 L"the process's private memory to grow by at most " + Decimal(LeakKiBPerLoad, 0) +
-                     L" KiB per load and unload" + span.Text(),
-                 found);
+    CheckGrowth(memoryGrowth, static_cast<double>(first.privateBytes), static_cast<double>(last.privateBytes), span,
+                report);
 }
 
 void CheckHandles(const Figures& first, const Figures& last, const Span& span, Report& report)
@@ -144,17 +177,7 @@ void CheckHandles(const Figures& first, const Figures& last, const Span& span, R
         report.Note(L"Handles not counted: the system's handle table cannot be read here.");
         return;
     }
-    const double perLoad = (static_cast<double>(*last.handles) - static_cast<double>(*first.handles)) / span.Loads();
-    std::wstring found = Decimal(perLoad, 2) + L" per load (" +
-                         span.Figures(std::to_wstring(*first.handles), std::to_wstring(*last.handles)) + L")";
-    const bool holds = perLoad <= LeakHandlesPerLoad;
-    if (!holds)
-        found += L": a handle opened at each load or call (a file, an event, a thread) and never closed; a static "
-                 L"C++ run time does this too";
-    report.Check(holds, L"no handle leak",
-                 L"the process's open handles to grow by at most " + Decimal(LeakHandlesPerLoad, 2) +
-                     L" per load and unload" + span.Text(),
-                 found);
+    CheckGrowth(handleGrowth, static_cast<double>(*first.handles), static_cast<double>(*last.handles), span, report);
 }
 
 } // namespace
