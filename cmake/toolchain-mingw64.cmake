@@ -42,10 +42,11 @@ if(KORVANE_COMPILER STREQUAL "clang")
     get_filename_component(KORVANE_GCC_LIBRARY_DIR ${libgcc} DIRECTORY)
     set(cxx_headers ${KORVANE_GCC_LIBRARY_DIR}/include/c++)
     string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${cxx_headers} -isystem ${cxx_headers}/${triple}")
+    # GCC's posix driver adds winpthreads by itself; Clang's does not. Libraries that take nothing from it
+    # import nothing of it.
     foreach(kind EXE SHARED MODULE)
-        string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " -fuse-ld=lld -L${KORVANE_GCC_LIBRARY_DIR}")
+        string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " -fuse-ld=lld -L${KORVANE_GCC_LIBRARY_DIR} -lpthread")
     endforeach()
-    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -lpthread")
 else()
     set(CMAKE_C_COMPILER ${KORVANE_MINGW_GCC})
     set(CMAKE_CXX_COMPILER ${KORVANE_MINGW_GXX})
