@@ -12,6 +12,30 @@ checker=$2
 build=$3
 cd "$4" || exit 2
 output=$(mktemp)
+
+# The checker's processes of this prefix, ended when a run overstays its limit.
+end_checker_processes() {
+    [ -n "${WINEPREFIX:-}" ] || return 0
+    sh "$(dirname "$wine_run")/wine-prefix.sh" left "$WINEPREFIX" 2>/dev/null | grep 'KorvaneCheck\.exe' |
+        while read -r pid _; do kill -9 "$pid" 2>/dev/null; done
+}
+
+# One run of the checker, at most 240 s. The checker always prints at least its first line; when
+# Wine lost the process before any of its code ran (seen, rarely, on a loaded machine: exit 2 and no
+# output) or the run overstayed, it is run once more, and the script says so.
+run_checker() {
+    for attempt in 1 2; do
+        timeout -k 5 240 sh "$wine_run" "$checker" "$@" >"$output" 2>&1
+        code=$?
+        if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
+            end_checker_processes
+        elif [ -s "$output" ]; then
+            return
+        fi
+        [ "$attempt" -eq 1 ] && echo "note $*: exit $code with no output or past 240 s; running it once more"
+    done
+}
+
 cases=0
 failures=0
 previous=
@@ -25,11 +49,10 @@ while IFS='|' read -r library expected reason options; do
         # $options is split into words on purpose.
         # shellcheck disable=SC2086
         if [ "$library" = "-" ]; then
-            sh "$wine_run" "$checker" $options >"$output" 2>&1
+            run_checker $options
         else
-            sh "$wine_run" "$checker" $options "Z:$build/$library" >"$output" 2>&1
+            run_checker $options "Z:$build/$library"
         fi
-        code=$?
         took=$(($(date +%s) - started))
     fi
     if [ "$code" -eq "$expected" ] && grep -q -F -- "$reason" "$output" &&

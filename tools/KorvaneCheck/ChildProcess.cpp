@@ -81,6 +81,9 @@ std::string ReadAll(HANDLE file)
 
 } // namespace
 
+// How long to wait for a child that was told to end.
+constexpr DWORD TerminateWaitMilliseconds = 5000;
+
 ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds)
 {
     const runtime::KernelHandleOwner records = RecordsFile();
@@ -127,7 +130,8 @@ ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath
             end.timedOut = true;
             TerminateJobObject(job.Get(), TimedOutExit);
             TerminateProcess(process.Get(), TimedOutExit);
-            WaitForSingleObject(process.Get(), INFINITE);
+            // Bounded: a process the system cannot end must not hold up the whole report.
+            WaitForSingleObject(process.Get(), TerminateWaitMilliseconds);
             break;
         }
     }
