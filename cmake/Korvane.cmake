@@ -22,7 +22,12 @@ endfunction()
 
 # A test; in a cross build it runs under Wine in the build folder's own prefix, which the "wine"
 # fixture prepares.
-#   korvane_add_test(NAME name COMMAND target args... [WORKING_DIRECTORY dir] [DISPLAY] [LABELS ...])
+# Every test has a time limit of its own, so that a hang (under Wine, a program whose server died
+# waits for ever) fails the run in minutes. A test that names none gets this one.
+set(KORVANE_TEST_TIMEOUT 120)
+
+#   korvane_add_test(NAME name COMMAND target args... [WORKING_DIRECTORY dir] [DISPLAY] [LABELS ...]
+#                    [TIMEOUT seconds])
 function(korvane_add_test)
     cmake_parse_arguments(T "DISPLAY;SERIAL" "NAME;WORKING_DIRECTORY;TIMEOUT" "COMMAND;LABELS" ${ARGN})
     if(NOT T_WORKING_DIRECTORY)
@@ -42,15 +47,17 @@ function(korvane_add_test)
     if(T_SERIAL)
         set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()
-    if(T_TIMEOUT)
-        set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT ${KORVANE_TEST_TIMEOUT})
     endif()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # Checks that a built file imports nothing but the system's own DLLs.
 function(korvane_add_import_test target)
     add_test(NAME imports.${target}
         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/check-imports.sh ${KORVANE_OBJDUMP} $<TARGET_FILE:${target}>)
+    set_tests_properties(imports.${target} PROPERTIES TIMEOUT ${KORVANE_TEST_TIMEOUT})
 endfunction()
 
 # A GoogleTest executable, built into the current binary folder and run under Wine as one test.

@@ -1,71 +1,77 @@
 #include "runtime/ProcessHandleCount.h"
 
 #include "runtime/Errors.h"
-#include "runtime/SystemFunction.h"
+#include "runtime/HandleOwner.h"
+#include "runtime/SystemError.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 namespace korvane::runtime
 {
 namespace
 {
 
-// The layout of SystemExtendedHandleInformation, which the SDK headers do not declare.
-constexpr ULONG SystemExtendedHandleInformation = 64;
-constexpr LONG StatusInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+// Handle values are multiples of 4. A run this long of free values ends the count: a process would have
+// to open thousands of handles and close all but one above them to hide a handle beyond it.
+constexpr std::uintptr_t HandleStep = 4;
+constexpr std::uintptr_t FreeRunThatEnds = 4096;
 
-struct HandleEntry
+// Counts the values for which `isOpen` holds, from the first up to a long run of free ones.
+template <typename IsOpen> std::size_t CountOpenValues(IsOpen isOpen)
 {
-    void* object;
-    ULONG_PTR processId;
-    ULONG_PTR handleValue;
-    ULONG grantedAccess;
-    USHORT creatorBackTraceIndex;
-    USHORT objectTypeIndex;
-    ULONG handleAttributes;
-    ULONG reserved;
-};
+    std::size_t count = 0;
+    std::uintptr_t freeRun = 0;
+    for (std::uintptr_t value = HandleStep; freeRun < FreeRunThatEnds; value += HandleStep)
+    {
+        if (isOpen(reinterpret_cast<HANDLE>(value)))
+        {
+            ++count;
+            freeRun = 0;
+        }
+        else
+            ++freeRun;
+    }
+    return count;
+}
 
-struct HandleTable
+std::size_t CountOwnHandles()
 {
-    ULONG_PTR count;
-    ULONG_PTR reserved;
-    HandleEntry entries[1];
-};
+    DWORD reported = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &reported) && reported != 0)
+        return reported;
+    return CountOpenValues([](HANDLE value) {
+        DWORD flags = 0;
+        return GetHandleInformation(value, &flags) != FALSE;
+    });
+}
 
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+std::size_t CountOtherHandles(DWORD processId)
+{
+    const KernelHandleOwner process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_DUP_HANDLE, FALSE, processId));
+    if (!process)
+        throw Error(
+            FailedCallText(L"The process " + std::to_wstring(processId) + L" cannot be opened to count its handles"));
+    DWORD reported = 0;
+    if (GetProcessHandleCount(process.Get(), &reported) && reported != 0)
+        return reported;
+    // A copy of each of its handles: a free value is the only one that cannot be copied for that reason.
+    return CountOpenValues([&process](HANDLE value) {
+        HANDLE copy = nullptr;
+        if (DuplicateHandle(process.Get(), value, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        {
+            CloseHandle(copy);
+            return true;
+        }
+        return GetLastError() != ERROR_INVALID_HANDLE;
+    });
+}
 
 } // namespace
 
 std::size_t CountProcessHandles(DWORD processId)
 {
-    static const auto query = SystemFunction<QuerySystemInformation>(L"ntdll.dll", "NtQuerySystemInformation");
-    if (query == nullptr)
-        throw Error(L"ntdll has no NtQuerySystemInformation");
-    // ULONG_PTR elements keep the table aligned for its pointer-sized fields.
-    std::vector<ULONG_PTR> buffer(1 << 16);
-    for (;;)
-    {
-        ULONG needed = 0;
-        const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(ULONG_PTR));
-        const LONG status = query(SystemExtendedHandleInformation, buffer.data(), bytes, &needed);
-        if (status == StatusInfoLengthMismatch)
-        {
-            buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed / sizeof(ULONG_PTR) + 1024));
-            continue;
-        }
-        if (status < 0)
-            throw Error(L"the system's handle table cannot be read (status " + std::to_wstring(status) + L")");
-        break;
-    }
-    const auto* const table = reinterpret_cast<const HandleTable*>(buffer.data());
-    std::size_t count = 0;
-    for (ULONG_PTR i = 0; i < table->count; ++i)
-        if (table->entries[i].processId == processId)
-            ++count;
-    return count;
+    return processId == GetCurrentProcessId() ? CountOwnHandles() : CountOtherHandles(processId);
 }
 
 } // namespace korvane::runtime

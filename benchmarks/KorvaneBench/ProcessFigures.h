@@ -21,9 +21,8 @@ struct MemoryFigures
 // `process` needs PROCESS_QUERY_LIMITED_INFORMATION and PROCESS_VM_READ.
 MemoryFigures ReadMemory(HANDLE process);
 
-// The process's open kernel handles, counted in the system's handle table
-// (NtQuerySystemInformation, SystemExtendedHandleInformation): GetProcessHandleCount reports 0 for
-// every process under Wine 8, the table is right on both.
+// The process's open kernel handles (runtime::CountProcessHandles: GetProcessHandleCount on Windows,
+// each handle value asked about under Wine 8, where that reports 0).
 std::size_t CountHandles(DWORD processId);
 
 } // namespace korvane::benchmarks

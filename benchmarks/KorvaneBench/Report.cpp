@@ -136,7 +136,7 @@ void PrintSoak(const SoakResult& s)
             std::printf("| %s | %lu | %lu | %+ld | no more: %s |\n", name, early, last,
                         static_cast<long>(last) - static_cast<long>(early), last <= early ? "met" : "MISSED");
     }
-    std::printf("\nHandles are counted in the system's handle table (GetProcessHandleCount reports %lu).\n\n",
+    std::printf("\nHandles are counted value by value where GetProcessHandleCount reports none (it reports %lu).\n\n",
                 s.reportedHandleCount);
 }
 

@@ -20,20 +20,15 @@ end_checker_processes() {
         while read -r pid _; do kill -9 "$pid" 2>/dev/null; done
 }
 
-# One run of the checker, at most 240 s. The checker always prints at least its first line; when
-# Wine lost the process before any of its code ran (seen, rarely, on a loaded machine: exit 2 and no
-# output) or the run overstayed, it is run once more, and the script says so.
+# One run of the checker, at most 240 s (every case takes a few seconds; a run that overstays fails
+# its case, and its processes are ended so that the next case starts clean).
 run_checker() {
-    for attempt in 1 2; do
-        timeout -k 5 240 sh "$wine_run" "$checker" "$@" >"$output" 2>&1
-        code=$?
-        if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
-            end_checker_processes
-        elif [ -s "$output" ]; then
-            return
-        fi
-        [ "$attempt" -eq 1 ] && echo "note $*: exit $code with no output or past 240 s; running it once more"
-    done
+    timeout -k 5 240 sh "$wine_run" "$checker" "$@" >"$output" 2>&1
+    code=$?
+    if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
+        end_checker_processes
+        echo "(the run overstayed 240 s and was ended)" >>"$output"
+    fi
 }
 
 cases=0
@@ -96,6 +91,8 @@ tests/checker/libs/block_start.dll|1|, the start of a live block: the 4-byte siz
 tests/checker/libs/tiny_block.dll|1|FAIL size header: expected room for the size header and a NUL; found a block of only 4 bytes
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20
 tests/checker/libs/hangs.dll|1|FAIL process goes on: expected each step to end within 2 s, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
+tests/checker/libs/hangs_loading.dll|1|found its DllMain (DLL_PROCESS_ATTACH) had not returned after 2 s with the input "empty text": it hangs|--timeout 2
+tests/checker/libs/hangs_loading.dll|1|The other inputs are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
 tests/checker/libs/exits_zero.dll|1|FAIL process goes on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
 tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "ASCII"
 tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "ASCII" (status C0000409

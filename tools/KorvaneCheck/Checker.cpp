@@ -55,6 +55,14 @@ int CheckLibrary(const Options& options)
             WriteLine(L"Cannot check: " + *outcome.cannotCheck);
             return CannotRun;
         }
+        if (outcome.hungLoading)
+        {
+            // Every other round, and the leak series, would start with the same load and hang the same way.
+            WriteLine(
+                L"The other inputs are skipped: loading the library hangs, and each of them would load it again.");
+            allEnded = false;
+            break;
+        }
         if (!outcome.ended)
         {
             allEnded = false;

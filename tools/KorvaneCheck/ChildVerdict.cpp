@@ -140,6 +140,8 @@ std::wstring Ending(const ChildEnd& end, const Step& step, std::wstring_view inp
 ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds, Report& report)
 {
     ChildOutcome outcome;
+    for (const std::wstring& retry : end.retries)
+        report.Note(retry);
     Step step = StepOf({});
     bool sawStage = false;
     bool aborted = false;
@@ -205,6 +207,7 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
     }
     report.Check(false, L"process goes on", expected,
                  Ending(end, step, input, aborted, unhandled, threadEnded, timeoutSeconds));
+    outcome.hungLoading = end.timedOut && step.name == L"load";
     return outcome;
 }
 

@@ -18,7 +18,8 @@ class Report;
 
 struct ChildOutcome
 {
-    bool ended = false; // the round came to its end (the child wrote its End record)
+    bool ended = false;       // the round came to its end (the child wrote its End record)
+    bool hungLoading = false; // the library's load did not end within the time limit
     RoundResult result{RoundEnd::Completed};
     std::optional<std::wstring> cannotCheck; // the child could not check at all: why
 };

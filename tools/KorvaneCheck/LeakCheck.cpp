@@ -30,22 +30,13 @@ namespace
 struct Figures
 {
     std::size_t privateBytes = 0;
-    std::optional<std::size_t> handles; // nothing when the system's handle table cannot be read
+    std::size_t handles = 0;
 };
 
-// The handles first: reading the system's handle table takes a buffer of its own, and the memory is read
-// after it, so that each reading finds the buffer's pages as the one before left them.
 Figures Measure()
 {
     Figures figures;
-    try
-    {
-        figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
-    }
-    catch (const runtime::Error&)
-    {
-        figures.handles.reset();
-    }
+    figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
@@ -172,12 +163,7 @@ void CheckMemory(const Figures& first, const Figures& last, const Span& span, Re
 
 void CheckHandles(const Figures& first, const Figures& last, const Span& span, Report& report)
 {
-    if (!first.handles || !last.handles)
-    {
-        report.Note(L"Handles not counted: the system's handle table cannot be read here.");
-        return;
-    }
-    CheckGrowth(handleGrowth, static_cast<double>(*first.handles), static_cast<double>(*last.handles), span, report);
+    CheckGrowth(handleGrowth, static_cast<double>(first.handles), static_cast<double>(last.handles), span, report);
 }
 
 } // namespace
