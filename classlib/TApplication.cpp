@@ -75,6 +75,20 @@ void TApplication::Run()
     }
 }
 
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::DiscardStrayQuit() const noexcept
+{
+    if (terminated_)
+        return;
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+}
+
 void TApplication::HandleException(EventSource* /*sender*/)
 {
     const std::exception_ptr current = std::current_exception();

@@ -36,6 +36,16 @@ class TApplication : public NamedObject
     // Shows the main form as the process was started and processes events until it is closed.
     void Run();
 
+    // Ends the event loop: called when the main form's window is destroyed, the one way the
+    // application ends.
+    void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+
+    // Takes back a quit message that someone other than Terminate posted on this thread (a library
+    // that calls PostQuitMessage during an event handler): it would end the event loop, or close the
+    // next message box at once. Nothing is taken back once the application is terminating.
+    void DiscardStrayQuit() const noexcept;
+
     // For the exception being handled now (call inside a catch block): shows it unless it is silent.
     void HandleException(EventSource* sender);
     void ShowException(const std::wstring& message);
@@ -49,6 +59,7 @@ class TApplication : public NamedObject
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
     std::wstring title_;
+    bool terminated_ = false;
 };
 
 // The application object, which exists before the program's entry runs.

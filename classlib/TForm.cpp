@@ -220,6 +220,16 @@ void TForm::OnCommand(WPARAM wParam, LPARAM lParam)
     // a control window and match no control.
     if (lParam == 0)
         return;
+    // Event handlers run from here. A quit message posted while one runs, by anything but the closing
+    // of the main form, is taken back as it ends, also when it throws: before the report box's
+    // modal loop could take it for its own.
+    struct StrayQuitTakenBack
+    {
+        StrayQuitTakenBack() = default;
+        StrayQuitTakenBack(const StrayQuitTakenBack&) = delete;
+        StrayQuitTakenBack& operator=(const StrayQuitTakenBack&) = delete;
+        ~StrayQuitTakenBack() { Application->DiscardStrayQuit(); }
+    } takeBack;
     for (const auto& control : controls_)
         if (control->Handle() == reinterpret_cast<HWND>(lParam) && control->Id() == LOWORD(wParam))
             control->Notify(HIWORD(wParam));
@@ -258,7 +268,7 @@ void TForm::OnSetFocus()
 void TForm::OnDestroy()
 {
     if (Application->MainForm() == this)
-        PostQuitMessage(0);
+        Application->Terminate();
 }
 
 } // namespace korvane::classlib

@@ -3,6 +3,7 @@
 #include "libcall/LibraryContract.h"
 #include "runtime/Errors.h"
 #include "runtime/MemoryManager.h"
+#include "runtime/ModuleName.h"
 
 #include <cstring>
 #include <cwchar>
@@ -11,7 +12,7 @@
 namespace korvane::libcall
 {
 
-AnswerBlock AnswerBlock::TakeOver(const wchar_t* answer)
+AnswerBlock AnswerBlock::TakeOver(const wchar_t* answer, TextFunction function)
 {
     if (answer == nullptr)
         return AnswerBlock(nullptr, 0);
@@ -20,7 +21,10 @@ AnswerBlock AnswerBlock::TakeOver(const wchar_t* answer)
     void* const block = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(answer) - AnswerHeaderSize);
     const auto size = runtime::DetachBlock(block);
     if (!size)
-        throw runtime::InvalidPointer();
+        throw runtime::InvalidPointer(
+            runtime::InvalidAnswerRecord{runtime::ModuleFileNameAt(reinterpret_cast<const void*>(function)),
+                                         reinterpret_cast<std::uintptr_t>(answer), runtime::DescribeAddress(block),
+                                         runtime::DescribeAddress(answer)});
     return AnswerBlock(block, *size);
 }
 

@@ -3,6 +3,8 @@
 // block belongs to the program: it starts 4 bytes before the answer (an unsigned 32-bit size, header
 // included) and came from the program's memory manager, which releases it.
 
+#include "libcall/LibraryContract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,8 +19,9 @@ class AnswerBlock
   public:
     // Takes over the block of `answer` (null for no answer) in one step: from then on no one else can
     // release it. Throws InvalidPointer, without reading anything, when `answer` is not 4 bytes past
-    // the start of one of the memory manager's live blocks.
-    static AnswerBlock TakeOver(const wchar_t* answer);
+    // the start of one of the memory manager's live blocks; the report names the library that holds
+    // `function`, the function that answered, so call this while the library is loaded.
+    static AnswerBlock TakeOver(const wchar_t* answer, TextFunction function);
 
     ~AnswerBlock() { Release(); }
     AnswerBlock(AnswerBlock&& other) noexcept;

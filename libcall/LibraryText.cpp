@@ -3,6 +3,7 @@
 #include "libcall/AnswerBlock.h"
 #include "libcall/LibraryLoad.h"
 #include "libcall/TextFunctionCall.h"
+#include "runtime/UnhandledFilterKeeper.h"
 
 namespace korvane::libcall
 {
@@ -17,6 +18,9 @@ std::wstring GetTextFromLibrary(std::wstring input) // NOLINT(performance-unnece
     // that they are put back once more after the unload.
     const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
     const runtime::RestoreOnExit restoreAtExit(programSettings);
+    // A filter the library set, at its load, in GetMyText or at its unload, would point into code that
+    // is gone: the program's is put back after the unload.
+    const runtime::UnhandledFilterKeeper keepFilter;
 
     const runtime::ModuleOwner library = LoadLibraryQuietly(LibraryFileName);
     if (!library)
@@ -32,7 +36,8 @@ std::wstring GetTextFromLibrary(std::wstring input) // NOLINT(performance-unnece
     // `input` is this call's own copy: c_str() is NUL-terminated, a lone NUL for the empty text.
     // Copy, then release (leaving this scope), then unload (leaving the function).
     {
-        const AnswerBlock answer = AnswerBlock::TakeOver(CallTextFunction(getMyText, input.c_str(), programSettings));
+        const AnswerBlock answer =
+            AnswerBlock::TakeOver(CallTextFunction(getMyText, input.c_str(), programSettings), getMyText);
         result = answer.Text();
     }
     return result;

@@ -2,9 +2,12 @@
 // The program's own exceptions. Failures that the program expects travel as results; these are for
 // the unexpected, which the application object reports once.
 
+#include "runtime/MemoryManager.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane::runtime
 {
@@ -31,11 +34,32 @@ class SilentAbort : public Error
     SilentAbort() : Error(L"Operation aborted") {}
 };
 
-// The memory manager was asked to release something that is not one of its live blocks.
+// What Korvane knows of an answer it refused: the library that gave it, the address, and what the
+// memory manager makes of the block's supposed start (4 bytes before) and of the address itself.
+struct InvalidAnswerRecord
+{
+    std::wstring library;
+    std::uintptr_t answer = 0;
+    AddressInBlocks blockStart;
+    AddressInBlocks atAnswer;
+};
+
+// The memory manager was asked to release something that is not one of its live blocks. The message
+// always begins "Invalid pointer operation"; for a library's answer the report goes on to say which
+// library, which address and why.
 class InvalidPointer : public Error
 {
   public:
-    InvalidPointer() : Error(L"Invalid pointer operation") {}
+    InvalidPointer() : Error(std::wstring(InvalidPointerText)) {}
+    explicit InvalidPointer(InvalidAnswerRecord record);
+
+    static constexpr std::wstring_view InvalidPointerText = L"Invalid pointer operation";
+
+    // What is known of the refused answer, when a library's answer was refused.
+    const std::optional<InvalidAnswerRecord>& Answer() const noexcept { return answer_; }
+
+  private:
+    std::optional<InvalidAnswerRecord> answer_;
 };
 
 class OutOfMemory : public Error

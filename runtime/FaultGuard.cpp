@@ -3,6 +3,7 @@
 #include "runtime/Errors.h"
 #include "runtime/ModuleName.h"
 #include "runtime/TextEncoding.h"
+#include "runtime/ThreadDpiAwareness.h"
 
 #include <cstring>
 #include <exception>
@@ -150,6 +151,7 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
                   FloatingPointState* libraryLeft)
 {
     ReserveStackForOverflow();
+    const ThreadDpiAwareness callerAwareness = ThreadDpiAwareness::Current();
     GuardedCallState state;
     state.function = function;
     state.argument = argument;
@@ -159,6 +161,7 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
     if (libraryLeft != nullptr)
         *libraryLeft = FloatingPointState::Current();
     programSettings.Restore();
+    callerAwareness.Restore();
     if (faulted != 0)
     {
         if (state.stage == Stage::ReadingText)
@@ -168,6 +171,7 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
             EXCEPTION_RECORD again{};
             korvane_call_guarded(&EndCatch, nullptr, &unused, &again);
             programSettings.Restore();
+            callerAwareness.Restore();
         }
         // The guard page of the stack is restored only now, outside any handler, so that the next
         // overflow is caught too.

@@ -15,7 +15,8 @@ namespace korvane::runtime
 // loaded, so the caller may unload it as the exception passes. The C++ exception's text is read and
 // the exception object destroyed under the same guard: a library whose what() or destructor faults
 // comes out as a LibraryFault of its own. Whichever way the call ends, the thread's floating-point
-// settings are `programSettings` again before anything else of the program runs. When `libraryLeft`
+// settings are `programSettings` again before anything else of the program runs, and the thread's DPI
+// awareness is what it was before the call. When `libraryLeft`
 // is given, it receives the settings exactly as the call left them (after a return, or where a fault
 // or exception ended it), read before the program's are put back: what the checker reports on.
 void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,

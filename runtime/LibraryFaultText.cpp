@@ -110,6 +110,32 @@ std::wstring LibraryCxxExceptionMessage(const std::wstring& library, const std::
     return LibraryOpening(library) + what + std::wstring(GoesOn);
 }
 
+std::wstring InvalidAnswerMessage(const InvalidAnswerRecord& record)
+{
+    using Kind = AddressInBlocks::Kind;
+    std::wstring why;
+    if (record.atAnswer.kind == Kind::LiveBlockStart)
+        why = L"a live block of " + std::to_wstring(record.atAnswer.blockSize) +
+              L" bytes starts at the answer itself: the 4-byte size header in front of the text is missing";
+    else if (record.blockStart.kind == Kind::InsideLiveBlock)
+        why = L"it lies inside a live block of " + std::to_wstring(record.blockStart.blockSize) +
+              L" bytes that starts at " + AddressText(record.blockStart.blockStart);
+    else if (record.blockStart.kind == Kind::Released)
+        why = L"the block that started 4 bytes before it was already released";
+    else
+        why = L"the memory manager never handed out a block there (the library's static data, its stack or "
+              L"another allocator's memory, for example)";
+    return std::wstring(InvalidPointer::InvalidPointerText) + L"\n\n" + LibraryOpening(record.library) +
+           L"answered with an address that is not 4 bytes past the start of a live block of Korvane's memory "
+           L"manager, so Korvane does not release it" +
+           std::wstring(GoesOn) + L"\n\nDetails: answer at address " + AddressText(record.answer) + L"; " + why + L".";
+}
+
+InvalidPointer::InvalidPointer(InvalidAnswerRecord record)
+    : Error(InvalidAnswerMessage(record)), answer_(std::move(record))
+{
+}
+
 LibraryFault::LibraryFault(FaultRecord record) : Error(LibraryFaultMessage(record)), record_(std::move(record)) {}
 
 LibraryCxxException::LibraryCxxException(std::wstring library, std::wstring text, bool standard)

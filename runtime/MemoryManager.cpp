@@ -2,7 +2,10 @@
 
 #include "runtime/Errors.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <map>
 
 #include <windows.h>
@@ -53,6 +56,8 @@ class BlockHeap
         {
             const Exclusive guard(lock_);
             node = blocks_.extract(Key(block));
+            if (!node.empty())
+                released_.Add(Key(block));
         }
         if (node.empty())
             return std::nullopt;
@@ -76,8 +81,46 @@ class BlockHeap
         return blocks_.size();
     }
 
+    AddressInBlocks Describe(const void* address) const noexcept
+    {
+        using Kind = AddressInBlocks::Kind;
+        const std::uintptr_t key = Key(address);
+        const Shared guard(lock_);
+        auto after = blocks_.upper_bound(key);
+        if (after != blocks_.begin())
+        {
+            const auto& [start, size] = *std::prev(after);
+            if (start == key)
+                return {Kind::LiveBlockStart, start, size};
+            if (key - start < size)
+                return {Kind::InsideLiveBlock, start, size};
+        }
+        return {released_.Holds(key) ? Kind::Released : Kind::Foreign, 0, 0};
+    }
+
   private:
     using BlockTable = std::map<std::uintptr_t, std::size_t>;
+
+    // The starts of the blocks released last, so that a report can tell a block released twice from
+    // an address that never was a block. A fixed ring: it is written under the lock, where nothing
+    // may be allocated.
+    class RecentlyReleased
+    {
+      public:
+        void Add(std::uintptr_t start) noexcept
+        {
+            starts_[next_] = start;
+            next_ = (next_ + 1) % starts_.size();
+        }
+        bool Holds(std::uintptr_t start) const noexcept
+        {
+            return start != 0 && std::find(starts_.begin(), starts_.end(), start) != starts_.end();
+        }
+
+      private:
+        std::array<std::uintptr_t, 256> starts_{};
+        std::size_t next_ = 0;
+    };
 
     static std::uintptr_t Key(const void* block) noexcept { return reinterpret_cast<std::uintptr_t>(block); }
 
@@ -97,6 +140,7 @@ class BlockHeap
     HANDLE heap_;
     mutable SRWLOCK lock_ = SRWLOCK_INIT;
     BlockTable blocks_;
+    RecentlyReleased released_;
 };
 
 // Holds a T that is never destroyed.
@@ -156,6 +200,11 @@ void ReleaseDetached(void* block) noexcept
 std::size_t LiveBlockCount() noexcept
 {
     return Heap().Count();
+}
+
+AddressInBlocks DescribeAddress(const void* address) noexcept
+{
+    return Heap().Describe(address);
 }
 
 } // namespace korvane::runtime

@@ -4,6 +4,7 @@
 // refused without touching memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace korvane::runtime
@@ -32,5 +33,21 @@ void ReleaseDetached(void* block) noexcept;
 
 // How many blocks are live now.
 std::size_t LiveBlockCount() noexcept;
+
+// What an address is to the memory manager, for a report on one it refused.
+struct AddressInBlocks
+{
+    enum class Kind
+    {
+        LiveBlockStart,  // a live block starts there
+        InsideLiveBlock, // it lies inside a live block, past its start
+        Released,        // a block started there and was released (one of the last ones released)
+        Foreign,         // no block of the memory manager's that it knows of
+    };
+    Kind kind = Kind::Foreign;
+    std::uintptr_t blockStart = 0; // the live block it lies in or starts, for those kinds
+    std::size_t blockSize = 0;
+};
+AddressInBlocks DescribeAddress(const void* address) noexcept;
 
 } // namespace korvane::runtime

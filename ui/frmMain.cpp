@@ -19,7 +19,13 @@ TForm1::TForm1()
 void TForm1::Button1Click(classlib::EventSource* /*Sender*/)
 {
     // An exception skips the assignment: Edit2 keeps what it held.
-    Edit2->SetText(libcall::GetTextFromLibrary(Edit1->Text()));
+    const std::wstring result = libcall::GetTextFromLibrary(Edit1->Text());
+    // A library can destroy this window during the call (or let the user close it while it shows a
+    // box of its own): then there is nothing left to write into, and the application ends as if the
+    // window had been closed.
+    if (Handle() == nullptr)
+        return;
+    Edit2->SetText(result);
 }
 
 } // namespace korvane::ui

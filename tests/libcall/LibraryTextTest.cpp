@@ -166,12 +166,27 @@ std::function<bool(const runtime::Error&)> IsFault(DWORD code)
 const std::wstring library = L"The library mySampleLibrary.dll ";
 const std::wstring goesOn = L". Korvane has unloaded the library and goes on working.";
 
+// An answer refused as no live block: the report begins as the memory manager's own refusal and
+// names the library; the record says what the address was instead.
+std::function<bool(const runtime::Error&)> IsRefusedAnswer(runtime::AddressInBlocks::Kind kind)
+{
+    return [kind](const runtime::Error& e) {
+        const auto* const refused = dynamic_cast<const runtime::InvalidPointer*>(&e);
+        return refused != nullptr && refused->Answer() && refused->Answer()->library == L"mySampleLibrary.dll" &&
+               refused->Answer()->blockStart.kind == kind;
+    };
+}
+
+const std::wstring refusedAnswer = std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\n\n" + library;
+
 const FailureCase failureCases[] = {
-    {"foreign answer pointer", L"foreign_pointer", Is<runtime::InvalidPointer>(), L"Invalid pointer operation",
-     L"Invalid pointer operation"},
+    {"foreign answer pointer", L"foreign_pointer", IsRefusedAnswer(runtime::AddressInBlocks::Kind::Foreign),
+     refusedAnswer, L"."},
     // The program cannot know which block such a pointer came from, so the block stays the library's.
-    {"answer pointer inside a block", L"inside_pointer", Is<runtime::InvalidPointer>(), L"Invalid pointer operation",
-     L"Invalid pointer operation", L"load;unload:live;"},
+    {"answer pointer inside a block", L"inside_pointer",
+     IsRefusedAnswer(runtime::AddressInBlocks::Kind::InsideLiveBlock), refusedAnswer, L".", L"load;unload:live;"},
+    {"answer whose block the library released", L"released_answer",
+     IsRefusedAnswer(runtime::AddressInBlocks::Kind::Released), refusedAnswer, L"."},
     {"access violation", L"access_violation", IsFault(EXCEPTION_ACCESS_VIOLATION),
      library + L"read or wrote memory it may not touch" + goesOn + L"\n\nDetails: exception C0000005 at address ",
      L" in mySampleLibrary.dll; read of address 0000000000000000."},
@@ -270,6 +285,41 @@ TEST_F(LibraryText, ErrorModeIsTheProgramsAgainAfterTheLoad)
     TakeTrace();
 }
 
+LONG WINAPI ProgramFilter(EXCEPTION_POINTERS*)
+{
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// A library may switch the thread's DPI awareness, returning or faulting, or point the process's
+// unhandled-exception filter into itself; after the call both are the program's again.
+TEST_F(LibraryText, DpiAwarenessAndExceptionFilterAreTheProgramsAfterTheCall)
+{
+    // Per monitor, as Korvane's window procedures run (Wine 8 takes no version 2 for a thread).
+    const DPI_AWARENESS_CONTEXT before = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+    const DPI_AWARENESS_CONTEXT programAwareness = GetThreadDpiAwarenessContext();
+    ASSERT_EQ(GetAwarenessFromDpiAwarenessContext(programAwareness), DPI_AWARENESS_PER_MONITOR_AWARE);
+    const LPTOP_LEVEL_EXCEPTION_FILTER beforeFilter = SetUnhandledExceptionFilter(ProgramFilter);
+    for (const wchar_t* fixture : {L"thread_dpi_unaware", L"thread_dpi_unaware_fault", L"sets_exception_filter"})
+    {
+        SCOPED_TRACE(runtime::ToUtf8(fixture));
+        InstallLibrary(Fixture(fixture));
+        try
+        {
+            GetTextFromLibrary(L"Edit1");
+        }
+        catch (const runtime::LibraryFault& fault)
+        {
+            EXPECT_EQ(fault.Record().code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+        }
+        EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(), programAwareness));
+        const LPTOP_LEVEL_EXCEPTION_FILTER found = SetUnhandledExceptionFilter(ProgramFilter);
+        EXPECT_EQ(reinterpret_cast<void*>(found), reinterpret_cast<void*>(&ProgramFilter));
+        TakeTrace();
+    }
+    SetUnhandledExceptionFilter(beforeFilter);
+    SetThreadDpiAwarenessContext(before);
+}
+
 bool RunningUnderWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
@@ -334,8 +384,18 @@ Handles CurrentHandles()
 // Ten thousand calls, faulting ones among them, leave no block and no handle behind.
 TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
 {
-    const wchar_t* const rounds[] = {L"echo",           L"access_violation", L"cxx_throw",       L"foreign_pointer",
-                                     L"divide_by_zero", L"fp_change_return", L"fp_change_fault", L"cxx_what_faults"};
+    const wchar_t* const rounds[] = {L"echo",
+                                     L"access_violation",
+                                     L"cxx_throw",
+                                     L"foreign_pointer",
+                                     L"released_answer",
+                                     L"divide_by_zero",
+                                     L"fp_change_return",
+                                     L"fp_change_fault",
+                                     L"cxx_what_faults",
+                                     L"thread_dpi_unaware_fault",
+                                     L"sets_exception_filter",
+                                     L"posts_quit"};
     auto callMany = [&](int perFixture) {
         for (const wchar_t* fixture : rounds)
         {
@@ -359,7 +419,7 @@ TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
     ASSERT_NE(sharedRuntime, nullptr);
     callMany(20); // warm up: first loads, lazily created state of Wine and the run time
     const Handles before = CurrentHandles();
-    callMany(1250);
+    callMany(850);
     EXPECT_TRUE(CurrentHandles() == before) << "handles grew";
     FreeLibrary(sharedRuntime);
     EXPECT_EQ(runtime::LiveBlockCount(), 0u);

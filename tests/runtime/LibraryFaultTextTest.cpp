@@ -92,5 +92,42 @@ TEST(LibraryFaultText, EachKindOfFaultInPlainWordsThenTheDetail)
                         L"unloaded the library and goes on working.");
 }
 
+runtime::InvalidAnswerRecord Refused(runtime::AddressInBlocks blockStart, runtime::AddressInBlocks atAnswer = {})
+{
+    return {L"mySampleLibrary.dll", 0x0000000000A01004, blockStart, atAnswer};
+}
+
+TEST(LibraryFaultText, RefusedAnswerBeginsAsTheMemoryManagersRefusalThenSaysWhy)
+{
+    using Kind = runtime::AddressInBlocks::Kind;
+    const std::wstring start = L"Invalid pointer operation\n\nThe library mySampleLibrary.dll answered with an address "
+                               L"that is not 4 bytes past the start of a live block of Korvane's memory manager, so "
+                               L"Korvane does not release it. Korvane has unloaded the library and goes on working.\n\n"
+                               L"Details: answer at address 0000000000A01004; ";
+    const struct
+    {
+        const char* what;
+        runtime::InvalidAnswerRecord record;
+        std::wstring why;
+    } cases[] = {
+        {"the block starts at the answer", Refused({}, {Kind::LiveBlockStart, 0xA01004, 16}),
+         L"a live block of 16 bytes starts at the answer itself: the 4-byte size header in front of the text is "
+         L"missing."},
+        {"inside a block", Refused({Kind::InsideLiveBlock, 0xA01000 - 8, 32}),
+         L"it lies inside a live block of 32 bytes that starts at 0000000000A00FF8."},
+        {"released", Refused({Kind::Released}), L"the block that started 4 bytes before it was already released."},
+        {"foreign", Refused({Kind::Foreign}),
+         L"the memory manager never handed out a block there (the library's static data, its stack or another "
+         L"allocator's memory, for example)."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const runtime::InvalidPointer refused(c.record);
+        EXPECT_EQ(refused.Message(), start + c.why) << runtime::ToUtf8(refused.Message());
+    }
+    EXPECT_EQ(runtime::InvalidPointer().Message(), L"Invalid pointer operation");
+}
+
 } // namespace
 } // namespace korvane::tests

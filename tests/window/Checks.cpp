@@ -1,6 +1,9 @@
 #include "tests/window/Checks.h"
 
+#include "tests/window/Text.h"
 #include "tests/window/WindowSearch.h"
+
+#include <vector>
 
 namespace korvane::tests::window
 {
@@ -20,6 +23,24 @@ void CheckExitCodeAfterClose(Report& report, Session& session)
 void CheckNoMessageBoxes(Report& report, const Session& session, std::string_view what)
 {
     report.Equal(what, 0, static_cast<long long>(VisibleMessageBoxes(session.Process().Id()).size()));
+}
+
+HWND WaitForOneMessageBox(Report& report, const Session& session)
+{
+    std::vector<HWND> boxes;
+    WaitUntil([&] {
+        boxes = VisibleMessageBoxes(session.Process().Id());
+        return !boxes.empty() || session.Process().HasEnded();
+    });
+    if (!report.Equal("visible message boxes after the press", 1, static_cast<long long>(boxes.size())))
+        throw DriverError("no single message box to go on with");
+    return boxes.front();
+}
+
+void Dismiss(Report& report, HWND box)
+{
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    report.True("the message box closes with OK", WaitUntil([&] { return !IsWindow(box); }));
 }
 
 } // namespace korvane::tests::window

@@ -26,6 +26,10 @@ void CheckPresses(Report& report, const DriverPaths& paths);
 // A library that fails: one message box, the window works on.
 void CheckFaults(Report& report, const DriverPaths& paths);
 
+// What a library leaves behind on the program's thread: its DPI awareness, the process's
+// unhandled-exception filter, a quit message, a window it destroyed.
+void CheckLeftovers(Report& report, const DriverPaths& paths);
+
 // Show state at start-up and the exit code after closing.
 void CheckStartAndClose(Report& report, const DriverPaths& paths);
 
@@ -53,6 +57,12 @@ Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::
 
 // The usual end of a case: WM_CLOSE ends the program with exit code 0.
 void CheckExitCodeAfterClose(Report& report, Session& session);
+
+// Waits for the press's message box and returns it; none or more than one fail the case.
+HWND WaitForOneMessageBox(Report& report, const Session& session);
+
+// Closes a message box with OK and waits until it is gone.
+void Dismiss(Report& report, HWND box);
 
 // No message box of the program is up.
 void CheckNoMessageBoxes(Report& report, const Session& session, std::string_view what = "message boxes");

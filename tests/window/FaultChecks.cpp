@@ -46,9 +46,11 @@ const FaultCase faultCases[] = {
     {"access violation", L"access_violation", false,
      FaultUpToAddress(L"read or wrote memory it may not touch", L"C0000005"),
      L" in mySampleLibrary.dll; read of address 0000000000000000."},
-    {"foreign answer pointer", L"foreign_pointer", false, L"Invalid pointer operation", L"Invalid pointer operation"},
-    {"answer pointer inside a block", L"inside_pointer", false, L"Invalid pointer operation",
-     L"Invalid pointer operation"},
+    // The memory manager's refusal first, then which library; the address and the reason differ.
+    {"foreign answer pointer", L"foreign_pointer", false,
+     L"Invalid pointer operation\n\nThe library mySampleLibrary.dll ", L"."},
+    {"answer pointer inside a block", L"inside_pointer", false,
+     L"Invalid pointer operation\n\nThe library mySampleLibrary.dll ", L"."},
     {"division by zero", L"divide_by_zero", false, FaultUpToAddress(L"divided by zero", L"C0000094"),
      L" in mySampleLibrary.dll."},
     // Raised by RaiseException, whose module differs between systems: only the end of the sentence.
@@ -58,19 +60,6 @@ const FaultCase faultCases[] = {
     {"C++ exception", L"cxx_throw", true, LibraryBroke(L"raised the C++ exception \"fixture failure\""),
      LibraryBroke(L"raised the C++ exception \"fixture failure\"")},
 };
-
-// Waits for the press's message box and returns it; none or more than one fail the case.
-HWND WaitForOneMessageBox(Report& report, const Session& session)
-{
-    std::vector<HWND> boxes;
-    WaitUntil([&] {
-        boxes = VisibleMessageBoxes(session.Process().Id());
-        return !boxes.empty() || session.Process().HasEnded();
-    });
-    if (!report.Equal("visible message boxes after the press", 1, static_cast<long long>(boxes.size())))
-        throw DriverError("no single message box to go on with");
-    return boxes.front();
-}
 
 void CheckMessageBox(Report& report, const Session& session, HWND box, const std::wstring& caption, const FaultCase& c)
 {
@@ -82,13 +71,6 @@ void CheckMessageBox(Report& report, const Session& session, HWND box, const std
     const std::wstring text = textControl != nullptr ? TextOf(textControl) : std::wstring();
     report.Check("message box text", text.starts_with(c.messageStart) && text.ends_with(c.messageEnd),
                  Quoted(c.messageStart) + "..." + Quoted(c.messageEnd), Quoted(text));
-}
-
-// Closes the box with OK and waits until it is gone.
-void Dismiss(Report& report, HWND box)
-{
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-    report.True("the message box closes with OK", WaitUntil([&] { return !IsWindow(box); }));
 }
 
 void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c, int number)

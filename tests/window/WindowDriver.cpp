@@ -1,6 +1,6 @@
 // WindowDriver: starts the real Korvane.exe under the same Wine, finds its window and checks it.
 //   WindowDriver check <group>... --bin DIR --fixtures DIR --cxx-runtime DIR [--cases DIR]
-//       groups: layout96 layout144 presses faults start-close
+//       groups: layout96 layout144 presses faults leftovers start-close
 //   WindowDriver press <folder-with-Korvane.exe> <input> <expected-Edit2>
 //   WindowDriver wait-window | read-edit2 | expect-text ... | expect-focus ... | locate | close
 // Prints one line per check and exits with 1 when any failed, 2 when it was called wrongly.
@@ -21,7 +21,8 @@ namespace
 
 int Usage()
 {
-    std::fputs("usage: WindowDriver check <layout96|layout144|presses|faults|start-close>... --bin DIR --fixtures DIR "
+    std::fputs("usage: WindowDriver check <layout96|layout144|presses|faults|leftovers|start-close>... --bin DIR "
+               "--fixtures DIR "
                "--cxx-runtime DIR [--cases DIR]\n"
                "       WindowDriver press <folder-with-Korvane.exe> <input> <expected-Edit2>\n"
                "       WindowDriver wait-window|read-edit2|locate|close|expect-text <control> <text>|"
@@ -66,6 +67,8 @@ int Check(const std::vector<std::wstring>& arguments)
             CheckPresses(report, paths);
         else if (group == L"faults")
             CheckFaults(report, paths);
+        else if (group == L"leftovers")
+            CheckLeftovers(report, paths);
         else if (group == L"start-close")
             CheckStartAndClose(report, paths);
         else

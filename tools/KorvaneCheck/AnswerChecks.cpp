@@ -101,17 +101,19 @@ void CheckBlock(const libcall::AnswerBlock& answer, Report& report)
 
 } // namespace
 
-void CheckAnswer(const wchar_t* answer, Report& report)
+void CheckAnswer(const wchar_t* answer, libcall::TextFunction getMyText, Report& report)
 {
     std::optional<libcall::AnswerBlock> block;
     try
     {
-        block.emplace(libcall::AnswerBlock::TakeOver(answer));
+        block.emplace(libcall::AnswerBlock::TakeOver(answer, getMyText));
     }
-    catch (const runtime::InvalidPointer& refused)
+    catch (const runtime::InvalidPointer&)
     {
+        // The line says why itself; of Korvane's report, its first line is what people search for.
         report.Check(false, L"answer block", ExpectedBlock(),
-                     DescribeRefused(answer) + L" (Korvane shows \"" + refused.Message() + L"\")");
+                     DescribeRefused(answer) + L" (Korvane shows \"" +
+                         std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
         return;
     }
     // The block goes back to the memory manager when `block` goes out of scope, after the checks.

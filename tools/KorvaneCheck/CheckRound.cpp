@@ -90,7 +90,7 @@ void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
     }
     report.Check(true, L"no fault", ExpectedReturn, L"it returned");
     WriteRecord(RecordKind::Stage, L"release");
-    CheckAnswer(answer, report);
+    CheckAnswer(answer, getMyText, report);
 }
 
 void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)

@@ -79,7 +79,8 @@ bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int
     WriteRecord(RecordKind::Stage, L"call " + Step(load, loads));
     try
     {
-        libcall::AnswerBlock::TakeOver(libcall::CallTextFunction(getMyText, input.Pointer(), program)).Release();
+        libcall::AnswerBlock::TakeOver(libcall::CallTextFunction(getMyText, input.Pointer(), program), getMyText)
+            .Release();
     }
     catch (const runtime::Error& e)
     {

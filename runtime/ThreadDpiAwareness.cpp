@@ -1,0 +1,26 @@
+#include "runtime/ThreadDpiAwareness.h"
+
+#include "runtime/SystemFunction.h"
+
+namespace korvane::runtime
+{
+
+ThreadDpiAwareness ThreadDpiAwareness::Current() noexcept
+{
+    static const auto get =
+        SystemFunction<DPI_AWARENESS_CONTEXT(WINAPI*)()>(L"user32.dll", "GetThreadDpiAwarenessContext");
+    ThreadDpiAwareness awareness;
+    if (get != nullptr)
+        awareness.context_ = get();
+    return awareness;
+}
+
+void ThreadDpiAwareness::Restore() const noexcept
+{
+    static const auto set = SystemFunction<DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT)>(
+        L"user32.dll", "SetThreadDpiAwarenessContext");
+    if (set != nullptr && context_ != nullptr)
+        set(context_);
+}
+
+} // namespace korvane::runtime

@@ -1,0 +1,25 @@
+#pragma once
+// The calling thread's DPI awareness. A library may switch it (SetThreadDpiAwarenessContext) and leave
+// it so; a window the program makes afterwards on the same thread, such as the box that reports the
+// library's fault, would then come out DPI-unaware: too small, or stretched and blurred.
+
+#include <windows.h>
+
+namespace korvane::runtime
+{
+
+class ThreadDpiAwareness
+{
+  public:
+    // The thread's awareness now; nothing where the system has no per-thread awareness (before
+    // Windows 10 1607), and then Restore does nothing either.
+    static ThreadDpiAwareness Current() noexcept;
+
+    // Makes it the thread's awareness again.
+    void Restore() const noexcept;
+
+  private:
+    DPI_AWARENESS_CONTEXT context_ = nullptr;
+};
+
+} // namespace korvane::runtime
