@@ -1,12 +1,12 @@
 #include "libcall/AnswerBlock.h"
 
 #include "libcall/LibraryContract.h"
+#include "libcall/NulScan.h"
 #include "runtime/Errors.h"
 #include "runtime/MemoryManager.h"
 #include "runtime/ModuleName.h"
 
 #include <cstring>
-#include <cwchar>
 #include <utility>
 
 namespace korvane::libcall
@@ -61,8 +61,7 @@ std::wstring_view AnswerBlock::Units() const noexcept
         return {};
     // The size the memory manager recorded bounds the scan, not the header the library wrote.
     const auto* const units = reinterpret_cast<const wchar_t*>(static_cast<const char*>(block_) + AnswerHeaderSize);
-    const wchar_t* const nul = std::wmemchr(units, L'\0', capacity);
-    return std::wstring_view(units, nul != nullptr ? static_cast<std::size_t>(nul - units) : capacity);
+    return std::wstring_view(units, UnitsBeforeNul(units, capacity));
 }
 
 std::optional<std::size_t> AnswerBlock::TextLength() const noexcept

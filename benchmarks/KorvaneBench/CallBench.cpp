@@ -89,9 +89,17 @@ std::vector<CallTiming> TimeEchoCalls(const std::wstring& libraryFolder, const s
     for (const std::size_t bytes : sizes)
     {
         const std::wstring text = MakeText(bytes);
+        // The floor, too, gets its own copy of the text and releases it inside its clock, as the
+        // program releases the Edit1 text it was handed when its call ends: the same work on the
+        // input for both sides.
         const auto floor = [&text] {
+            std::wstring input = text;
             const double start = Now();
-            const FloorAnswer answer = FloorCallWithCopy(text.c_str());
+            FloorAnswer answer;
+            {
+                const std::wstring owned = std::move(input);
+                answer = FloorCallWithCopy(owned.c_str());
+            }
             const double seconds = Now() - start;
             if (answer.length != text.size() || std::wmemcmp(answer.units.get(), text.data(), text.size()) != 0)
                 throw BenchError("the floor's copy differs from the text");
