@@ -24,6 +24,11 @@ prefix=$build/wine-prefix
 sh cmake/wine-prefix.sh start "$prefix" >/dev/null
 trap 'sh "$root/cmake/wine-prefix.sh" stop "$prefix" >/dev/null' EXIT
 load=$(cut -d' ' -f1 /proc/loadavg)
+echo "Load average when the run begins: $load"
+if awk -v load="$load" 'BEGIN { exit !(load > 1) }'; then
+    echo "Warning: the load is above 1; other work on the machine will scatter the figures. For the page, run" \
+        "again on a quiet machine." >&2
+fi
 table=$build/benchmarks/table.md
 data=$build/benchmarks/calltime.dat
 echo "Running the benchmarks under Wine (about ten minutes)..."

@@ -5,16 +5,25 @@
 // dpi handling, computed by the same few functions of dpi arithmetic (classlib/Dpi.h), so that both
 // windows size themselves alike. What it leaves out is what Korvane adds on top of a window: the class
 // library's forms, controls and application object, the form description read from the resources, the restricted
-// library search, the report of unhandled exceptions and the button's library call (the benchmark never presses it).
+// library search and the report of unhandled exceptions. Its button makes the library call the way the texts'
+// floor makes it (no guard, no check of the answer's block, the length from the size header), for the
+// benchmark of a whole press.
 
 #include "classlib/Dpi.h"
 #include "runtime/HandleOwner.h"
+#include "runtime/MemoryManager.h"
 #include "ui/frmMainControls.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <string>
 #include <utility>
+
+#include <korvane_plugin.h>
 
 #include <windows.h>
 
@@ -140,6 +149,36 @@ void RestoreFocus(const WindowState& state)
         SetFocus(target);
 }
 
+// A press by hand: Edit1's text, the library loaded, called and unloaded, its answer copied (the length
+// from its size header) and the block released before the unload, and the copy set into Edit2.
+void Press(const WindowState& state)
+{
+    const HWND edit1 = state.children[0];
+    const HWND edit2 = state.children[1];
+    std::wstring input(static_cast<std::size_t>(GetWindowTextLengthW(edit1)) + 1, L'\0');
+    input.resize(static_cast<std::size_t>(GetWindowTextW(edit1, input.data(), static_cast<int>(input.size()))));
+    std::unique_ptr<wchar_t[]> copy;
+    {
+        const runtime::ModuleOwner library(LoadLibraryW(L"mySampleLibrary.dll"));
+        if (!library)
+            return;
+        const auto getMyText = reinterpret_cast<KorvaneGetMyTextFunction>(
+            reinterpret_cast<void*>(GetProcAddress(library.Get(), "GetMyText")));
+        wchar_t* const answer = getMyText != nullptr ? getMyText(input.c_str()) : nullptr;
+        if (answer == nullptr)
+            return;
+        unsigned char* const block = reinterpret_cast<unsigned char*>(answer) - KORVANE_ANSWER_HEADER_SIZE;
+        std::uint32_t size = 0;
+        std::memcpy(&size, block, sizeof size);
+        const std::size_t length = (size - KORVANE_ANSWER_HEADER_SIZE) / sizeof(wchar_t) - 1;
+        copy = std::make_unique_for_overwrite<wchar_t[]>(length + 1);
+        std::memcpy(copy.get(), answer, length * sizeof(wchar_t));
+        copy[length] = L'\0';
+        runtime::TryRelease(block);
+    }
+    SetWindowTextW(edit2, copy.get());
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
@@ -179,6 +218,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_SETFOCUS:
         RestoreFocus(*state);
+        return 0;
+    case WM_COMMAND:
+        if (lParam != 0 && LOWORD(wParam) == ui::Button1Id && HIWORD(wParam) == BN_CLICKED)
+            Press(*state);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -4,6 +4,7 @@
 #include "benchmarks/KorvaneBench/CallBench.h"
 #include "benchmarks/KorvaneBench/MemoryBench.h"
 #include "benchmarks/KorvaneBench/Options.h"
+#include "benchmarks/KorvaneBench/PressBench.h"
 #include "benchmarks/KorvaneBench/Processes.h"
 #include "benchmarks/KorvaneBench/Report.h"
 #include "benchmarks/KorvaneBench/SoakBench.h"
@@ -45,6 +46,9 @@ int wmain(int argc, wchar_t** argv)
         std::fflush(stdout);
         if (options.sections[5])
             PrintSoak(Soak(options.binFolder, options.presses));
+        std::fflush(stdout);
+        if (options.sections[6])
+            PrintPresses(TimePresses(options.binFolder, options.pressSizes, options.pressRepeats));
         std::fflush(stdout);
         return 0;
     }

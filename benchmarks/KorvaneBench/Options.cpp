@@ -17,7 +17,7 @@ namespace
 constexpr char Usage[] =
     "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--seconds 3] [--memory-size 64M]\n"
     "                    [--memory-runs 3] [--startups 31] [--presses 100000] [--bin FOLDER]\n"
-    "                    [--plot-data FILE] [--only 1,2,3,4,5]";
+    "                    [--press-sizes 1M,16M] [--press-repeats 5] [--plot-data FILE] [--only 1,2,3,4,5,6]";
 
 int ParseCount(const std::wstring& text, long least = 1)
 {
@@ -45,6 +45,24 @@ std::size_t ParseSize(const std::wstring& text)
     return static_cast<std::size_t>(value << shift);
 }
 
+namespace
+{
+
+// "1K,64K,1M": byte counts.
+std::vector<std::size_t> ParseSizes(const std::wstring& list)
+{
+    std::vector<std::size_t> sizes;
+    for (std::size_t start = 0; start <= list.size();)
+    {
+        const std::size_t comma = std::min(list.find(L',', start), list.size());
+        sizes.push_back(ParseSize(list.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return sizes;
+}
+
+} // namespace
+
 Options ParseOptions(const std::vector<std::wstring>& arguments)
 {
     Options options;
@@ -56,15 +74,11 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
             throw BenchError("missing value after " + runtime::ToUtf8(name) + "\n" + Usage);
         const std::wstring& value = arguments[++i];
         if (name == L"--sizes")
-        {
-            options.sizes.clear();
-            for (std::size_t start = 0; start <= value.size();)
-            {
-                const std::size_t comma = std::min(value.find(L',', start), value.size());
-                options.sizes.push_back(ParseSize(value.substr(start, comma - start)));
-                start = comma + 1;
-            }
-        }
+            options.sizes = ParseSizes(value);
+        else if (name == L"--press-sizes")
+            options.pressSizes = ParseSizes(value);
+        else if (name == L"--press-repeats")
+            options.pressRepeats = ParseCount(value);
         else if (name == L"--repeats")
             options.calls.least = ParseCount(value);
         else if (name == L"--seconds")
@@ -83,10 +97,10 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
         {
             std::fill(std::begin(options.sections), std::end(options.sections), false);
             for (const wchar_t c : value)
-                if (c >= L'1' && c <= L'5')
+                if (c >= L'1' && c <= L'6')
                     options.sections[c - L'0'] = true;
                 else if (c != L',')
-                    throw BenchError("--only takes benchmark numbers 1 to 5, like 1,2\n" + std::string(Usage));
+                    throw BenchError("--only takes benchmark numbers 1 to 6, like 1,2\n" + std::string(Usage));
         }
         else if (name == L"--plot-data")
             options.plotData = value;

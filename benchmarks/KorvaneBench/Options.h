@@ -20,7 +20,9 @@ struct Options
     int presses = 100000;
     std::wstring binFolder; // Korvane.exe and mySampleLibrary.dll
     std::wstring plotData;  // where to write the call times for the plot; empty for nowhere
-    bool sections[6] = {false, true, true, true, true, true}; // [1]..[5]: which benchmarks run
+    std::vector<std::size_t> pressSizes = {1u << 20, 16u << 20};    // texts for benchmark 6
+    int pressRepeats = 5;                                           // timed presses per side and size
+    bool sections[7] = {false, true, true, true, true, true, true}; // [1]..[6]: which benchmarks run
 };
 
 // Reads the command line; throws BenchError with the usage text for anything it does not know.

@@ -50,23 +50,45 @@ void PrintEchoCalls(const std::vector<CallTiming>& timings)
                 "GetTextFromLibrary against the floor: the same load, call, release and unload plus one memcpy of "
                 "the answer into a new block; sizes in bytes of UTF-16; medians of as many calls each as the last "
                 "column says, alternating.\n\n");
-    std::printf("| text | program | floor | ratio | program per MiB | floor per MiB | program's step per MiB | goal "
-                "| calls |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
+    std::printf("| text | program | floor | ratio | program's step per MiB | floor's step per MiB | floor's speed | "
+                "goal | calls |\n|---|---:|---:|---:|---:|---:|---:|---|---:|\n");
     for (std::size_t i = 0; i < timings.size(); ++i)
     {
         const CallTiming& t = timings[i];
         const double ratio = t.program / t.floor;
         const double mib = static_cast<double>(t.bytes) / MiB;
-        // What each added MiB cost since the size before: constant when the cost grows linearly.
-        char step[32] = "";
+        // What each added MiB cost since the size before, on each side: constant when the cost grows
+        // linearly, and the two alike when the program's own work per MiB is the floor's.
+        char programStep[32] = "";
+        char floorStep[32] = "";
         if (i > 0 && t.bytes > timings[i - 1].bytes)
-            std::snprintf(step, sizeof step, "%.3f ms",
-                          (t.program - timings[i - 1].program) * 1e3 /
-                              (static_cast<double>(t.bytes - timings[i - 1].bytes) / MiB));
-        std::printf("| %s | %.3f ms | %.3f ms | %.3f | %.3f ms | %.3f ms | %s | <= 1.2: %s | %d |\n",
-                    SizeText(t.bytes).c_str(), t.program * 1e3, t.floor * 1e3, ratio, t.program * 1e3 / mib,
-                    t.floor * 1e3 / mib, step, Verdict(ratio, 1.2), t.runs);
+        {
+            const double addedMiB = static_cast<double>(t.bytes - timings[i - 1].bytes) / MiB;
+            std::snprintf(programStep, sizeof programStep, "%.3f ms",
+                          (t.program - timings[i - 1].program) * 1e3 / addedMiB);
+            std::snprintf(floorStep, sizeof floorStep, "%.3f ms", (t.floor - timings[i - 1].floor) * 1e3 / addedMiB);
+        }
+        // The machine's speed, where the text and not the library's load decides the time.
+        char speed[32] = "";
+        if (t.bytes >= (1u << 20))
+            std::snprintf(speed, sizeof speed, "%.0f MiB/s", mib / t.floor);
+        std::printf("| %s | %.3f ms | %.3f ms | %.3f | %s | %s | %s | <= 1.1: %s | %d |\n", SizeText(t.bytes).c_str(),
+                    t.program * 1e3, t.floor * 1e3, ratio, programStep, floorStep, speed, Verdict(ratio, 1.1), t.runs);
     }
+    std::printf("\n");
+}
+
+void PrintPresses(const std::vector<PressTiming>& timings)
+{
+    std::printf("### 6. A whole press with a large text\n\n"
+                "Korvane.exe against its window written by hand, whose button makes the floor's library call "
+                "(WM_GETTEXT of Edit1, load, call, one memcpy, release, unload, WM_SETTEXT of Edit2), both with the "
+                "echo library; from BM_CLICK sent until it returned; medians of as many presses each as the last "
+                "column says, alternating.\n\n");
+    std::printf("| text | Korvane.exe | by hand | ratio | presses |\n|---|---:|---:|---:|---:|\n");
+    for (const PressTiming& t : timings)
+        std::printf("| %s | %.1f ms | %.1f ms | %.3f | %d |\n", SizeText(t.bytes).c_str(), t.program * 1e3,
+                    t.floor * 1e3, t.program / t.floor, t.presses);
     std::printf("\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include "benchmarks/KorvaneBench/CallBench.h"
 #include "benchmarks/KorvaneBench/MemoryBench.h"
+#include "benchmarks/KorvaneBench/PressBench.h"
 #include "benchmarks/KorvaneBench/SoakBench.h"
 #include "benchmarks/KorvaneBench/StartupBench.h"
 
@@ -18,6 +19,7 @@ void PrintEchoCalls(const std::vector<CallTiming>& timings);
 void PrintMemory(const MemoryPeak& peak, std::size_t bytes);
 void PrintStartup(const StartupTiming& timing);
 void PrintSoak(const SoakResult& soak);
+void PrintPresses(const std::vector<PressTiming>& timings);
 
 // One line per size: bytes, the program's and the floor's median milliseconds, and the size as a label;
 // for gnuplot.
