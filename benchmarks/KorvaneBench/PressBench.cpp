@@ -6,12 +6,15 @@
 
 #include "ui/frmMainControls.h"
 
+#include <cstring>
+
 namespace korvane::benchmarks
 {
 namespace
 {
 
 // A press of a 32 MiB text takes seconds under Wine: the limit only catches a press that never ends.
+// Not SMTO_ABORTIFHUNG: a window busy with a large press for more than 5 s counts as hung to the system.
 constexpr UINT PressLimitMilliseconds = 10 * 60 * 1000;
 
 void CopyInto(const std::wstring& file, const std::wstring& folder, const std::wstring& name)
@@ -38,9 +41,15 @@ class PressedWindow
     PressedWindow(const PressedWindow&) = delete;
     PressedWindow& operator=(const PressedWindow&) = delete;
 
-    void SetInput(const std::wstring& text) const
+    // Edit1 pastes the clipboard's text: under Wine 8 a WM_SETTEXT of a few MiB sent from another
+    // process ends the receiving one (exit code 0, as when its stack overflows), the window written by
+    // hand as much as Korvane.
+    void PasteInput(std::size_t expectedLength) const
     {
-        SendMessageW(edit1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageW(edit1_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        SendMessageW(edit1_, WM_PASTE, 0, 0);
+        if (static_cast<std::size_t>(SendMessageW(edit1_, WM_GETTEXTLENGTH, 0, 0)) != expectedLength)
+            throw BenchError("Edit1 did not take the whole text from the clipboard");
     }
 
     // Seconds from BM_CLICK sent until it returned, that is until the press was handled.
@@ -48,8 +57,8 @@ class PressedWindow
     {
         DWORD_PTR result = 0;
         const double start = Now();
-        if (SendMessageTimeoutW(button_, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, PressLimitMilliseconds, &result) == 0)
-            throw BenchError("a press did not come back");
+        if (SendMessageTimeoutW(button_, BM_CLICK, 0, 0, SMTO_NORMAL, PressLimitMilliseconds, &result) == 0)
+            throw FailedCall(L"a press did not come back");
         const double seconds = Now() - start;
         if (static_cast<std::size_t>(SendMessageW(edit2_, WM_GETTEXTLENGTH, 0, 0)) != expectedLength)
             throw BenchError("after a press Edit2 does not hold the echoed text");
@@ -63,6 +72,24 @@ class PressedWindow
     HWND edit2_ = nullptr;
     HWND button_ = nullptr;
 };
+
+void PutOnClipboard(const std::wstring& text)
+{
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL const memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr)
+        throw FailedCall(L"no memory for the clipboard's text");
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    // From SetClipboardData on, the memory is the system's.
+    if (!OpenClipboard(nullptr) || !EmptyClipboard() || SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+    {
+        GlobalFree(memory);
+        CloseClipboard();
+        throw FailedCall(L"the text could not be put on the clipboard");
+    }
+    CloseClipboard();
+}
 
 } // namespace
 
@@ -82,8 +109,9 @@ std::vector<PressTiming> TimePresses(const std::wstring& binFolder, const std::v
     for (const std::size_t bytes : sizes)
     {
         const std::wstring text = MakeText(bytes);
-        korvane.SetInput(text);
-        byHand.SetInput(text);
+        PutOnClipboard(text);
+        korvane.PasteInput(text.size());
+        byHand.PasteInput(text.size());
         std::vector<double> program;
         std::vector<double> floor;
         for (int press = 0; press <= presses; ++press)
