@@ -39,7 +39,6 @@ class TApplication : public NamedObject
     // Ends the event loop: called when the main form's window is destroyed, the one way the
     // application ends.
     void Terminate();
-    bool Terminated() const noexcept { return terminated_; }
 
     // Takes back a quit message that someone other than Terminate posted on this thread (a library
     // that calls PostQuitMessage during an event handler): it would end the event loop, or close the
