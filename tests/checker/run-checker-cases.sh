@@ -7,6 +7,8 @@
 # its summary line; a library that passes must also print no FAIL line. The checker runs in CWD, the
 # only folder that holds checker_helper.dll: a library that imports it must not load all the same.
 set -u
+# Options such as "/?" are split into words below, never expanded as file names.
+set -f
 wine_run=$1
 checker=$2
 build=$3
@@ -51,7 +53,7 @@ while IFS='|' read -r library expected reason options; do
         took=$(($(date +%s) - started))
     fi
     if [ "$code" -eq "$expected" ] && grep -q -F -- "$reason" "$output" &&
-        { [ "$expected" -eq 2 ] || grep -q '^Summary: ' "$output"; } &&
+        { [ "$expected" -eq 2 ] || [ "$library" = "-" ] || grep -q '^Summary: ' "$output"; } &&
         { [ "$expected" -ne 0 ] || ! grep -q '^ *FAIL' "$output"; }; then
         echo "ok   $library $options: exit $code in ${took} s with: $reason"
     else
@@ -115,6 +117,10 @@ tests/checker/libs/fp_change_detach.dll|1|found its DllMain at the unload left M
 tests/checker/libs/not_a_library.dll|2|Cannot check: the file is not a 64-bit Windows library.
 tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:
 -|2|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>
+-|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|--help
+-|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|-h
+-|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|/?
+-|0|KorvaneCheck 1.0.0, checks the library contract version 1|--version
 bin/mySampleLibrary.dll|2|KorvaneCheck: --repeat takes 0 (no leak check) or a count from 10 to 100000|--repeat 5
 bin/mySampleLibrary.dll|2|KorvaneCheck: --timeout takes whole seconds from 1 to 86400|--timeout 0
 TABLE

@@ -3,6 +3,8 @@
 #include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/LeakCheck.h"
 
+#include <korvane_plugin.h>
+
 #include <cwchar>
 #include <iterator>
 #include <string_view>
@@ -34,6 +36,16 @@ std::optional<Options> ParseOptions(int argc, wchar_t* argv[], std::wstring& err
     for (int i = 1; i < argc; ++i)
     {
         const std::wstring_view argument = argv[i];
+        if (argument == L"--help" || argument == L"-h" || argument == L"/?")
+        {
+            options.request = Options::Request::Help;
+            return options;
+        }
+        if (argument == L"--version")
+        {
+            options.request = Options::Request::Version;
+            return options;
+        }
         if (argument == L"--timeout" || argument == L"--repeat")
         {
             if (i + 1 == argc)
@@ -95,6 +107,8 @@ void PrintUsage()
     std::swprintf(handles, std::size(handles),
                   L"                     per load or its open handles by more than %.2f per load", LeakHandlesPerLoad);
     WriteLine(L"Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>");
+    WriteLine(L"       KorvaneCheck --help | -h | /?    this text");
+    WriteLine(L"       KorvaneCheck --version           the checker's version and the contract's");
     WriteLine(L"Calls the library's GetMyText as Korvane does, with a table of inputs, and checks that it keeps");
     WriteLine(L"the contract of docs/plugin-contract.md. Each input's load, call, release and unload runs in a");
     WriteLine(L"process of its own, so a library that hangs or ends the process is reported too.");
@@ -105,6 +119,12 @@ void PrintUsage()
     WriteLine(memory);
     WriteLine(handles);
     WriteLine(L"Exit code: 0 when every check holds, 1 when one fails, 2 when the check could not run.");
+}
+
+void PrintVersion()
+{
+    WriteLine(L"KorvaneCheck " KORVANE_CHECKER_VERSION L", checks the library contract version " +
+              std::to_wstring(KORVANE_CONTRACT_VERSION));
 }
 
 } // namespace korvane::tools

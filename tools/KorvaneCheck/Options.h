@@ -1,5 +1,6 @@
 #pragma once
-// The checker's command line: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>
+// The checker's command line: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>, or
+// KorvaneCheck --help (-h, /?) or --version.
 
 #include <optional>
 #include <string>
@@ -9,6 +10,13 @@ namespace korvane::tools
 
 struct Options
 {
+    enum class Request
+    {
+        Check,
+        Help,
+        Version,
+    };
+    Request request = Request::Check;
     std::wstring library;
     unsigned long timeoutSeconds = 10;
     int repeat = 200; // loads in the series that looks for leaks; 0 for none
@@ -20,5 +28,8 @@ std::optional<Options> ParseOptions(int argc, wchar_t* argv[], std::wstring& err
 
 // Prints the usage text.
 void PrintUsage();
+
+// Prints the checker's version and the version of the contract it checks.
+void PrintVersion();
 
 } // namespace korvane::tools

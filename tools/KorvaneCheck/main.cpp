@@ -1,7 +1,7 @@
-// KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>: calls the library's GetMyText the way
-// Korvane does, once per input of a table, each time in a child process of its own, and reports
-// whether it keeps the program's contract (docs/plugin-contract.md).
-// Exit code: 0 when every check holds, 1 when one fails, 2 when the check could not run.
+// KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll> (or --help, --version): calls the library's GetMyText the
+// way Korvane does, once per input of a table, each time in a child process of its own, and reports whether it keeps
+// the program's contract (docs/plugin-contract.md). Exit code: 0 when every check holds, 1 when one fails, 2 when the
+// check could not run.
 
 #include "runtime/Errors.h"
 #include "tools/KorvaneCheck/Checker.h"
@@ -47,6 +47,16 @@ int Run(int argc, wchar_t* argv[])
             WriteLine(L"KorvaneCheck: " + error);
         PrintUsage();
         return CannotRun;
+    }
+    if (options->request == Options::Request::Help)
+    {
+        PrintUsage();
+        return AllHold;
+    }
+    if (options->request == Options::Request::Version)
+    {
+        PrintVersion();
+        return AllHold;
     }
     options->library = FullPath(options->library);
     if (!IsFile(options->library))
