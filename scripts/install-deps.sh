@@ -4,7 +4,7 @@
 set -eu
 packages="cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld clang-format clang-tidy
           wine wine64 googletest xvfb xauth xdotool imagemagick python3 gnuplot-nox zip unzip fonts-wine git
-          rustc libstd-rust-dev-windows osslsigncode openssl"
+          rustc libstd-rust-dev-windows cargo python3-yaml osslsigncode openssl"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

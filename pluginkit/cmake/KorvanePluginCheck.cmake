@@ -38,10 +38,31 @@ if(NOT exported)
                         "korvane_plugin.h (in C++ that makes it extern \"C\", so the name is not mangled)")
 endif()
 if(foreign)
+    # Say what to do for each kind of import: the first fix that comes to mind for a C++ run time,
+    # linking it statically, passes this check but not KorvaneCheck's leak check.
+    set(advice)
+    foreach(dll IN LISTS foreign)
+        if(dll MATCHES "^libgcc_s")
+            list(APPEND advice "${dll} is libgcc: link it statically with -static-libgcc (korvane_add_plugin does).")
+        elseif(dll MATCHES "^libstdc\\+\\+")
+            list(APPEND advice
+                "${dll} is the C++ run time, drawn in by operator new, a throw, a guarded static or a class of the "
+                "standard library such as std::wstring. Remove those: write the C++ without its run time, as "
+                "samples/cpp/cppSampleLibrary.cpp of the kit does (KorvaneAllocAnswer for memory, plain arrays and "
+                "loops for text). Linking the C++ run time statically (-static-libstdc++ -static) passes this check, "
+                "but KorvaneCheck then fails the library: that run time is set up at every load and leaves memory "
+                "and handles behind at every unload.")
+        elseif(dll MATCHES "^libwinpthread")
+            list(APPEND advice "${dll} is winpthreads, drawn in by threads or a static C++ run time: a library "
+                               "Korvane unloads after every call may start no threads and carry no C++ run time.")
+        else()
+            list(APPEND advice "${dll}: link what it gives statically, or do without it.")
+        endif()
+    endforeach()
     list(JOIN foreign ", " foreign)
+    list(JOIN advice " " advice)
     message(FATAL_ERROR "${file} imports ${foreign}, which Windows does not have in its system folder: Korvane "
-                        "finds a library's imports only beside Korvane.exe or in the system folder. Link the C "
-                        "and C++ run times statically (-static-libgcc) and keep the C++ run time out.")
+                        "finds a library's imports only beside Korvane.exe or in the system folder. ${advice}")
 endif()
 list(JOIN imports ", " imports)
 message(STATUS "${file}: exports GetMyText, imports only system DLLs (${imports})")

@@ -9,6 +9,13 @@
 #  - checked after every link: it must export GetMyText and import nothing but system DLLs, or the
 #    build fails and says why. Code that needs libstdc++ (operator new, a throw, a guarded static)
 #    draws in libstdc++-6.dll, so the check stops it there.
+#
+# korvane_add_plugin_check(target [OPTIONS checker-option...])
+#
+# Registers a CTest test, `target`.KorvaneCheck, that runs the packaged KorvaneCheck.exe on the built
+# library: directly on Windows, through CMAKE_CROSSCOMPILING_EMULATOR (Wine, say) elsewhere. It
+# writes the run as JUnit XML into the build folder (korvane-check-`target`.xml) for a CI service to
+# show, and passes exactly when the checker says the library keeps the contract (exit 0).
 
 # The DLLs that every 64-bit Windows has in its system folder, where Korvane looks after its own
 # folder. Anything else would have to be shipped beside Korvane.exe.
@@ -62,4 +69,40 @@ function(korvane_add_plugin name)
         message(WARNING "korvane_add_plugin(${name}): no objdump found; the library's imports and export "
                         "are not checked after linking (check it with KorvaneCheck.exe)")
     endif()
+endfunction()
+
+function(korvane_add_plugin_check target)
+    cmake_parse_arguments(PARSE_ARGV 1 check "" "" "OPTIONS")
+    if(check_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "korvane_add_plugin_check(${target}): unknown arguments ${check_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT TARGET ${target})
+        message(FATAL_ERROR "korvane_add_plugin_check(${target}): no such target; call korvane_add_plugin first")
+    endif()
+    if(NOT KORVANE_PLUGIN_CHECKER OR NOT EXISTS "${KORVANE_PLUGIN_CHECKER}")
+        message(FATAL_ERROR "korvane_add_plugin_check(${target}): KorvaneCheck.exe is not where this package keeps "
+                            "it (${KORVANE_PLUGIN_CHECKER})")
+    endif()
+    set(runner)
+    if(CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_SYSTEM_NAME STREQUAL "Windows")
+        if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+            message(WARNING "korvane_add_plugin_check(${target}): this build makes Windows code on "
+                            "${CMAKE_HOST_SYSTEM_NAME}, and nothing here runs KorvaneCheck.exe: set "
+                            "CMAKE_CROSSCOMPILING_EMULATOR (e.g. to wine), as the kit's toolchain files do when "
+                            "Wine is installed. No test added.")
+            return()
+        endif()
+        set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
+    endif()
+    # The checker runs in the library's folder and is given bare file names: a Windows program run
+    # through an emulator may not read the host's absolute paths, but it always finds its current folder.
+    set(report "korvane-check-${target}.xml")
+    if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL "")
+        set(report_path "${CMAKE_CURRENT_BINARY_DIR}/${report}")
+    endif()
+    add_test(NAME ${target}.KorvaneCheck
+        COMMAND ${runner} "${KORVANE_PLUGIN_CHECKER}" ${check_OPTIONS} --junit ${report_path}
+                $<TARGET_FILE:${target}>
+        WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
+    set_tests_properties(${target}.KorvaneCheck PROPERTIES LABELS KorvaneCheck)
 endfunction()

@@ -13,6 +13,9 @@
 //! body below has nothing that could panic anyway (no indexing out of range, no overflow on the
 //! lengths it checks).
 
+// The crate has the DLL's name, in the samples' camel case (Cargo would otherwise warn about it).
+#![allow(non_snake_case)]
+
 use core::ffi::c_void;
 
 type HModule = *mut c_void;
