@@ -12,8 +12,15 @@ else()
 endif()
 find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
-# A library that Korvane loads at run time (the sample, the test fixtures): a bare DLL name, no
-# "lib" prefix, and no static C++ run time of its own.
+# An executable of ours: wWinMain or wmain, so -municode (UNICODE alone does not pick the wide entry).
+#   korvane_add_program(target [WIN32] source...)
+function(korvane_add_program target)
+    add_executable(${target} ${ARGN})
+    target_link_options(${target} PRIVATE -municode)
+endfunction()
+
+# The checker's fixture libraries still use this; the other fixtures use korvane_add_fixture_library
+# (tests/CMakeLists.txt), and this goes when the checker's do too.
 function(korvane_plugin target)
     set_target_properties(${target} PROPERTIES PREFIX "")
     target_link_libraries(${target} PRIVATE korvane_pluginkit)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -140,82 +141,72 @@ TEST_F(LibraryText, AnswersAndExpectedFailures)
     }
 }
 
+// Which of our exceptions a failure became, and what it records; the words it is reported in belong
+// to the text table's own test (LibraryFaultTextTest).
 struct FailureCase
 {
     const char* what;
     const wchar_t* fixture;
     std::function<bool(const runtime::Error&)> isRightKind;
-    std::wstring messageStart;
-    std::wstring messageEnd;
     std::wstring trace = L"load;unload;";
 };
 
-template <typename E> std::function<bool(const runtime::Error&)> Is()
-{
-    return [](const runtime::Error& e) { return dynamic_cast<const E*>(&e) != nullptr; };
-}
+const std::wstring library = L"mySampleLibrary.dll";
 
-std::function<bool(const runtime::Error&)> IsFault(DWORD code)
+// A structured exception recorded against the library that was called; `inLibrary`: the address lies
+// in the library itself (not in a system DLL that raised it on its behalf); `access`: the kind of an
+// access violation (0 read, 1 write) at address 0.
+std::function<bool(const runtime::Error&)> IsFault(DWORD code, bool inLibrary = true,
+                                                   std::optional<std::uintptr_t> access = std::nullopt)
 {
-    return [code](const runtime::Error& e) {
+    return [=](const runtime::Error& e) {
         const auto* const fault = dynamic_cast<const runtime::LibraryFault*>(&e);
-        return fault != nullptr && fault->Record().code == code && fault->Record().library == L"mySampleLibrary.dll";
+        if (fault == nullptr)
+            return false;
+        const runtime::FaultRecord& record = fault->Record();
+        return record.code == code && record.library == library && (!inLibrary || record.moduleAtAddress == library) &&
+               record.accessKind == access && (!access || record.accessedAddress == std::uintptr_t{0});
     };
 }
 
-const std::wstring library = L"The library mySampleLibrary.dll ";
-const std::wstring goesOn = L". Korvane has unloaded the library and goes on working.";
+// A C++ exception recorded against the library, with the text it carried (empty for none).
+std::function<bool(const runtime::Error&)> IsCxxException(std::wstring text)
+{
+    return [text = std::move(text)](const runtime::Error& e) {
+        const auto* const thrown = dynamic_cast<const runtime::LibraryCxxException*>(&e);
+        return thrown != nullptr && thrown->Library() == library && thrown->Text() == text;
+    };
+}
 
-// An answer refused as no live block: the report begins as the memory manager's own refusal and
-// names the library; the record says what the address was instead.
+// An answer refused as no live block, with what the address was instead.
 std::function<bool(const runtime::Error&)> IsRefusedAnswer(runtime::AddressInBlocks::Kind kind)
 {
     return [kind](const runtime::Error& e) {
         const auto* const refused = dynamic_cast<const runtime::InvalidPointer*>(&e);
-        return refused != nullptr && refused->Answer() && refused->Answer()->library == L"mySampleLibrary.dll" &&
+        return refused != nullptr && refused->Answer() && refused->Answer()->library == library &&
                refused->Answer()->blockStart.kind == kind;
     };
 }
 
-const std::wstring refusedAnswer = std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\n\n" + library;
-
 const FailureCase failureCases[] = {
-    {"foreign answer pointer", L"foreign_pointer", IsRefusedAnswer(runtime::AddressInBlocks::Kind::Foreign),
-     refusedAnswer, L"."},
+    {"foreign answer pointer", L"foreign_pointer", IsRefusedAnswer(runtime::AddressInBlocks::Kind::Foreign)},
     // The program cannot know which block such a pointer came from, so the block stays the library's.
     {"answer pointer inside a block", L"inside_pointer",
-     IsRefusedAnswer(runtime::AddressInBlocks::Kind::InsideLiveBlock), refusedAnswer, L".", L"load;unload:live;"},
+     IsRefusedAnswer(runtime::AddressInBlocks::Kind::InsideLiveBlock), L"load;unload:live;"},
     {"answer whose block the library released", L"released_answer",
-     IsRefusedAnswer(runtime::AddressInBlocks::Kind::Released), refusedAnswer, L"."},
-    {"access violation", L"access_violation", IsFault(EXCEPTION_ACCESS_VIOLATION),
-     library + L"read or wrote memory it may not touch" + goesOn + L"\n\nDetails: exception C0000005 at address ",
-     L" in mySampleLibrary.dll; read of address 0000000000000000."},
-    {"division by zero", L"divide_by_zero", IsFault(EXCEPTION_INT_DIVIDE_BY_ZERO),
-     library + L"divided by zero" + goesOn + L"\n\nDetails: exception C0000094 at address ",
-     L" in mySampleLibrary.dll."},
-    {"illegal instruction", L"illegal_instruction", IsFault(EXCEPTION_ILLEGAL_INSTRUCTION),
-     library + L"ran an instruction the processor does not know" + goesOn +
-         L"\n\nDetails: exception C000001D at address ",
-     L" in mySampleLibrary.dll."},
-    // Raised through the system's RaiseException: the address lies in a system DLL, the report still
+     IsRefusedAnswer(runtime::AddressInBlocks::Kind::Released)},
+    {"access violation", L"access_violation", IsFault(EXCEPTION_ACCESS_VIOLATION, true, 0)},
+    {"division by zero", L"divide_by_zero", IsFault(EXCEPTION_INT_DIVIDE_BY_ZERO)},
+    {"illegal instruction", L"illegal_instruction", IsFault(EXCEPTION_ILLEGAL_INSTRUCTION)},
+    // Raised through the system's RaiseException: the address lies in a system DLL, the record still
     // blames the library that was called.
-    {"foreign structured exception", L"raise_seh", IsFault(0xE0000001),
-     library + L"raised a structured exception the program does not know" + goesOn +
-         L"\n\nDetails: exception E0000001 at address ",
-     L"."},
-    {"C++ exception", L"cxx_throw", Is<runtime::LibraryCxxException>(),
-     library + L"raised the C++ exception \"fixture failure\"" + goesOn, goesOn},
-    {"C++ exception of no standard type", L"cxx_throw_int", Is<runtime::LibraryCxxException>(),
-     library + L"raised a C++ exception that is no standard exception and carries no text" + goesOn, goesOn},
-    {"C++ exception whose what() gives null", L"cxx_what_null", Is<runtime::LibraryCxxException>(),
-     library + L"raised a C++ exception without a text" + goesOn, goesOn},
+    {"foreign structured exception", L"raise_seh", IsFault(0xE0000001, false)},
+    {"C++ exception", L"cxx_throw", IsCxxException(L"fixture failure")},
+    {"C++ exception of no standard type", L"cxx_throw_int", IsCxxException(L"")},
+    {"C++ exception whose what() gives null", L"cxx_what_null", IsCxxException(L"")},
     // Reading the text and destroying the object run the library's code: under the guard too.
-    {"C++ exception whose what() faults", L"cxx_what_faults", IsFault(EXCEPTION_ACCESS_VIOLATION),
-     library + L"read or wrote memory it may not touch" + goesOn,
-     L" in mySampleLibrary.dll; read of address 0000000000000000."},
-    {"C++ exception whose destructor faults", L"cxx_destructor_faults", IsFault(EXCEPTION_ACCESS_VIOLATION),
-     library + L"read or wrote memory it may not touch" + goesOn,
-     L" in mySampleLibrary.dll; write to address 0000000000000000."},
+    {"C++ exception whose what() faults", L"cxx_what_faults", IsFault(EXCEPTION_ACCESS_VIOLATION, true, 0)},
+    {"C++ exception whose destructor faults", L"cxx_destructor_faults", IsFault(EXCEPTION_ACCESS_VIOLATION, true, 1)},
 };
 
 TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
@@ -232,9 +223,6 @@ TEST_F(LibraryText, FailuresInsideTheLibraryBecomeOurExceptionsAfterUnloading)
         catch (const runtime::Error& e)
         {
             EXPECT_TRUE(c.isRightKind(e)) << runtime::ToUtf8(e.Message());
-            const std::wstring& message = e.Message();
-            EXPECT_TRUE(message.starts_with(c.messageStart)) << runtime::ToUtf8(message);
-            EXPECT_TRUE(message.ends_with(c.messageEnd)) << runtime::ToUtf8(message);
             EXPECT_FALSE(LibraryIsLoaded()) << "still loaded when the exception arrived";
         }
         EXPECT_EQ(TakeTrace(), c.trace);

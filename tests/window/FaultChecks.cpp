@@ -1,5 +1,7 @@
 // A library that faults or hands back a pointer that is not ours: the program shows the exception in
 // one message box, keeps Edit2 as it was and works on after OK.
+#include "runtime/Errors.h"
+#include "runtime/LibraryFaultText.h"
 #include "tests/window/Checks.h"
 #include "tests/window/RemoteWindow.h"
 #include "tests/window/Session.h"
@@ -7,7 +9,6 @@
 #include "tests/window/WindowSearch.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -23,43 +24,58 @@ struct FaultCase
     const char* what;
     const wchar_t* library;
     bool needsCxxRuntime;
-    // The message box's text starts and ends so; what lies between (an address) differs from run to run.
-    std::wstring messageStart;
-    std::wstring messageEnd;
+    // The box's text: the whole of it where it is the same at every run, else words it must hold (an
+    // address between them differs from run to run). The wording itself is LibraryFaultTextTest's.
+    std::wstring whole;
+    std::vector<std::wstring> holds;
 };
 
-// The first paragraph of the report of a broken library: which library, what it did in plain words,
-// and that the program goes on without it.
-std::wstring LibraryBroke(std::wstring_view whatItDid)
+const std::wstring library = L"mySampleLibrary.dll";
+
+// The box names the library and says in the table's words what it did.
+FaultCase Fault(const char* what, const wchar_t* fixture, DWORD code)
 {
-    return L"The library mySampleLibrary.dll " + std::wstring(whatItDid) +
-           L". Korvane has unloaded the library and goes on working.";
+    return {what, fixture, false, {}, {library, std::wstring(runtime::FaultWords(code))}};
 }
 
-// The report of a structured exception up to the address of the instruction that raised it.
-std::wstring FaultUpToAddress(std::wstring_view whatItDid, std::wstring_view code)
+// The memory manager's refusal first, then which library.
+FaultCase Refused(const char* what, const wchar_t* fixture)
 {
-    return LibraryBroke(whatItDid) + L"\n\nDetails: exception " + std::wstring(code) + L" at address ";
+    return {what, fixture, false, {}, {std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\n\n", library}};
 }
 
 const FaultCase faultCases[] = {
-    {"access violation", L"access_violation", false,
-     FaultUpToAddress(L"read or wrote memory it may not touch", L"C0000005"),
-     L" in mySampleLibrary.dll; read of address 0000000000000000."},
-    // The memory manager's refusal first, then which library; the address and the reason differ.
-    {"foreign answer pointer", L"foreign_pointer", false,
-     L"Invalid pointer operation\n\nThe library mySampleLibrary.dll ", L"."},
-    {"answer pointer inside a block", L"inside_pointer", false,
-     L"Invalid pointer operation\n\nThe library mySampleLibrary.dll ", L"."},
-    {"division by zero", L"divide_by_zero", false, FaultUpToAddress(L"divided by zero", L"C0000094"),
-     L" in mySampleLibrary.dll."},
-    // Raised by RaiseException, whose module differs between systems: only the end of the sentence.
-    {"foreign structured exception", L"raise_seh", false,
-     FaultUpToAddress(L"raised a structured exception the program does not know", L"E0000001"), L"."},
+    Fault("access violation", L"access_violation", EXCEPTION_ACCESS_VIOLATION),
+    Refused("foreign answer pointer", L"foreign_pointer"),
+    Refused("answer pointer inside a block", L"inside_pointer"),
+    Fault("division by zero", L"divide_by_zero", EXCEPTION_INT_DIVIDE_BY_ZERO),
+    Fault("foreign structured exception", L"raise_seh", 0xE0000001),
     // Carries no address: the whole text.
-    {"C++ exception", L"cxx_throw", true, LibraryBroke(L"raised the C++ exception \"fixture failure\""),
-     LibraryBroke(L"raised the C++ exception \"fixture failure\"")},
+    {"C++ exception", L"cxx_throw", true, runtime::LibraryCxxExceptionMessage(library, L"fixture failure", true), {}},
 };
+
+std::string Expectation(const FaultCase& c)
+{
+    if (!c.whole.empty())
+        return Quoted(c.whole);
+    std::string holds = "a text holding";
+    for (const std::wstring& part : c.holds)
+    {
+        holds += ' ';
+        holds += Quoted(part);
+    }
+    return holds;
+}
+
+bool Matches(const FaultCase& c, const std::wstring& text)
+{
+    if (!c.whole.empty())
+        return text == c.whole;
+    for (const std::wstring& part : c.holds)
+        if (text.find(part) == std::wstring::npos)
+            return false;
+    return true;
+}
 
 void CheckMessageBox(Report& report, const Session& session, HWND box, const std::wstring& caption, const FaultCase& c)
 {
@@ -69,8 +85,7 @@ void CheckMessageBox(Report& report, const Session& session, HWND box, const std
     report.True("message box shows an icon (MB_ICONERROR)", icon != nullptr && Send(icon, STM_GETICON) != 0);
     const HWND textControl = GetDlgItem(box, MessageBoxTextId);
     const std::wstring text = textControl != nullptr ? TextOf(textControl) : std::wstring();
-    report.Check("message box text", text.starts_with(c.messageStart) && text.ends_with(c.messageEnd),
-                 Quoted(c.messageStart) + "..." + Quoted(c.messageEnd), Quoted(text));
+    report.Check("message box text", Matches(c, text), Expectation(c), Quoted(text));
 }
 
 void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c, int number)

@@ -10,7 +10,7 @@
 #include "libcall/LibraryContract.h"
 #include "libcall/LibraryText.h"
 #include "runtime/Errors.h"
-#include "samples/tests/ProcessFigures.h"
+#include "tests/samples/ProcessFigures.h"
 
 #include <cstdio>
 #include <cwchar>

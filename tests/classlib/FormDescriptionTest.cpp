@@ -1,5 +1,5 @@
-// The form description format: the main window's real description, and one small broken
-// description per kind of fault.
+// The form description format, read from small descriptions written here: every value into its
+// field, and one small broken description per kind of fault.
 #include "classlib/FormDescription.h"
 #include "runtime/Errors.h"
 
@@ -21,36 +21,45 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-// The main window's description as the executable carries it (this test links the same resource).
-TEST(FormDescription, MainWindowHasTheDesignedValues)
+// Every value of a form and its controls, each different from the others and from any default, so
+// that a value read into the wrong field shows. The real window's layout is measured by the window
+// tests (window.layout96, window.layout144).
+TEST(FormDescription, ReadsEveryValueIntoItsField)
 {
-    const classlib::FormDescription form = classlib::LoadFormDescription(L"TFORM1");
-    EXPECT_EQ(form.name, L"Form1");
-    EXPECT_EQ(form.className, L"TForm1");
-    EXPECT_EQ(form.caption, L"Form1");
-    EXPECT_EQ(form.left, 0);
-    EXPECT_EQ(form.top, 0);
-    EXPECT_EQ(form.clientWidth, 624);
-    EXPECT_EQ(form.clientHeight, 441);
-    EXPECT_EQ(form.colorIndex, COLOR_BTNFACE);
-    EXPECT_EQ(form.font.name, L"Segoe UI");
-    EXPECT_EQ(form.font.height, -12);
-    EXPECT_EQ(form.font.colorIndex, COLOR_WINDOWTEXT);
-    EXPECT_EQ(form.font.charset, DEFAULT_CHARSET);
-    EXPECT_EQ(form.textHeight, 15);
+    const classlib::FormDescription form = classlib::ParseFormDescription(
+        "# a comment\n"
+        "[form Main TMain]\ncaption = \"Main\"\nleft = 5\ntop = 6\nclient-width = 200\nclient-height = 100\n"
+        "color = window\nfont-name = \"Tahoma\"\nfont-height = -13\nfont-color = btntext\n"
+        "font-charset = easteurope\nfont-style =\ntext-height = 16\n"
+        "[button B]\nleft = 11\ntop = 12\nwidth = 13\nheight = 14\ntab-order = 1\ncaption = \"Go\"\n"
+        "on-click = BClick\n"
+        "[edit E]\nleft = 21\ntop = 22\nwidth = 23\nheight = 24\ntab-order = 0\ntext = \"e\"\n",
+        L"test");
+    EXPECT_EQ(form.name, L"Main");
+    EXPECT_EQ(form.className, L"TMain");
+    EXPECT_EQ(form.caption, L"Main");
+    EXPECT_EQ(form.left, 5);
+    EXPECT_EQ(form.top, 6);
+    EXPECT_EQ(form.clientWidth, 200);
+    EXPECT_EQ(form.clientHeight, 100);
+    EXPECT_EQ(form.colorIndex, COLOR_WINDOW);
+    EXPECT_EQ(form.font.name, L"Tahoma");
+    EXPECT_EQ(form.font.height, -13);
+    EXPECT_EQ(form.font.colorIndex, COLOR_BTNTEXT);
+    EXPECT_EQ(form.font.charset, EASTEUROPE_CHARSET);
+    EXPECT_EQ(form.textHeight, 16);
 
     struct Expected
     {
         ControlKind kind;
         const wchar_t* name;
-        int left, top, width, height;
+        int left, top, width, height, tabOrder;
         const wchar_t* text;
         const wchar_t* onClick;
     };
     const Expected controls[] = {
-        {ControlKind::Edit, L"Edit1", 8, 24, 345, 23, L"Edit1", L""},
-        {ControlKind::Edit, L"Edit2", 8, 53, 345, 23, L"Edit2", L""},
-        {ControlKind::Button, L"Button1", 8, 82, 75, 25, L"Button1", L"Button1Click"},
+        {ControlKind::Edit, L"E", 21, 22, 23, 24, 0, L"e", L""},
+        {ControlKind::Button, L"B", 11, 12, 13, 14, 1, L"Go", L"BClick"},
     };
     ASSERT_EQ(form.controls.size(), std::size(controls));
     for (std::size_t i = 0; i < std::size(controls); ++i)
@@ -63,7 +72,7 @@ TEST(FormDescription, MainWindowHasTheDesignedValues)
         EXPECT_EQ(actual.top, controls[i].top);
         EXPECT_EQ(actual.width, controls[i].width);
         EXPECT_EQ(actual.height, controls[i].height);
-        EXPECT_EQ(actual.tabOrder, static_cast<int>(i));
+        EXPECT_EQ(actual.tabOrder, controls[i].tabOrder);
         EXPECT_EQ(actual.text, controls[i].text);
         EXPECT_EQ(actual.onClick, controls[i].onClick);
     }
@@ -119,6 +128,10 @@ TEST(FormDescription, EveryFaultIsNamedWithItsLine)
         {"unknown colour", "[form F TF]\ncolor = pink\n", L"line 1: '"},
         {"tab order gap", h + "[edit E]\nleft = 1\ntop = 2\nwidth = 3\nheight = 4\ntab-order = 1\ntext = \"\"\n",
          L"line 1: the tab orders must run 0, 1, 2"},
+        {"negative size", h + "[edit E]\nleft = 1\ntop = 2\nwidth = -3\nheight = 4\ntab-order = 0\ntext = \"\"\n",
+         L"line 14: a control cannot have a negative size"},
+        {"font style", h.substr(0, h.find("font-style =")) + "font-style = bold\ntext-height = 15\n",
+         L"line 12: only the plain font style is known"},
         {"not UTF-8", h + "[edit E]\ntext = \"\xC3\x28\"\n", L"line 1: the text is not valid UTF-8"},
     };
     for (const BadCase& c : cases)

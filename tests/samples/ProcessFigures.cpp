@@ -1,4 +1,4 @@
-#include "samples/tests/ProcessFigures.h"
+#include "tests/samples/ProcessFigures.h"
 
 #include "runtime/HandleOwner.h"
 #include "runtime/MemoryManager.h"
