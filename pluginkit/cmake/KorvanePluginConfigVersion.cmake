@@ -39,7 +39,8 @@ elseif(PACKAGE_FIND_VERSION_MAJOR STREQUAL PACKAGE_VERSION)
 endif()
 
 # Only a 64-bit build can make a library that 64-bit Korvane loads.
-if(NOT CMAKE_SIZEOF_VOID_P STREQUAL "" AND NOT CMAKE_SIZEOF_VOID_P STREQUAL "8")
+# A project without languages has no pointer size; quoted, so that an unset variable reads as empty.
+if(NOT "${CMAKE_SIZEOF_VOID_P}" STREQUAL "" AND NOT "${CMAKE_SIZEOF_VOID_P}" STREQUAL "8")
     set(PACKAGE_VERSION "${PACKAGE_VERSION} (64-bit only)")
     set(PACKAGE_VERSION_UNSUITABLE TRUE)
 endif()

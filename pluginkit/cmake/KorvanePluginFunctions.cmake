@@ -15,7 +15,8 @@
 # Registers a CTest test, `target`.KorvaneCheck, that runs the packaged KorvaneCheck.exe on the built
 # library: directly on Windows, through CMAKE_CROSSCOMPILING_EMULATOR (Wine, say) elsewhere. It
 # writes the run as JUnit XML into the build folder (korvane-check-`target`.xml) for a CI service to
-# show, and passes exactly when the checker says the library keeps the contract (exit 0).
+# show, and passes exactly when the checker says the library keeps the contract (exit 0). `target`
+# may also be an IMPORTED library whose IMPORTED_LOCATION is a DLL built elsewhere (by Cargo, say).
 
 # The DLLs that every 64-bit Windows has in its system folder, where Korvane looks after its own
 # folder. Anything else would have to be shipped beside Korvane.exe.
@@ -94,15 +95,10 @@ function(korvane_add_plugin_check target)
         endif()
         set(runner ${CMAKE_CROSSCOMPILING_EMULATOR})
     endif()
-    # The checker runs in the library's folder and is given bare file names: a Windows program run
-    # through an emulator may not read the host's absolute paths, but it always finds its current folder.
-    set(report "korvane-check-${target}.xml")
-    if(NOT CMAKE_CURRENT_BINARY_DIR STREQUAL "")
-        set(report_path "${CMAKE_CURRENT_BINARY_DIR}/${report}")
-    endif()
+    # Wine maps the host's root to a drive of its own, so the host's absolute paths serve under it too.
     add_test(NAME ${target}.KorvaneCheck
-        COMMAND ${runner} "${KORVANE_PLUGIN_CHECKER}" ${check_OPTIONS} --junit ${report_path}
-                $<TARGET_FILE:${target}>
+        COMMAND ${runner} "${KORVANE_PLUGIN_CHECKER}" ${check_OPTIONS}
+                --junit "${CMAKE_CURRENT_BINARY_DIR}/korvane-check-${target}.xml" $<TARGET_FILE:${target}>
         WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>)
     set_tests_properties(${target}.KorvaneCheck PROPERTIES LABELS KorvaneCheck)
 endfunction()

@@ -16,5 +16,5 @@ endif()
 
 set(CMAKE_C_COMPILER "${KORVANE_PLUGIN_MINGW_GCC}")
 # The C++ driver beside the C one, with the same thread model.
-string(REGEX REPLACE "gcc(-[a-z0-9]+)?$" "g++\\1" korvane_mingw_gxx "${KORVANE_PLUGIN_MINGW_GCC}")
+string(REGEX REPLACE "gcc([^/]*)$" "g++\\1" korvane_mingw_gxx "${KORVANE_PLUGIN_MINGW_GCC}")
 set(CMAKE_CXX_COMPILER "${korvane_mingw_gxx}")

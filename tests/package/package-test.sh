@@ -3,10 +3,12 @@
 # Makes the release package with cpack, unpacks it into an empty folder and uses it from there as its
 # users would: checks that it holds exactly the files it should, that SHA256SUMS checks every one of
 # them, runs the packaged KorvaneCheck.exe on the packaged libraries, builds libraries from the
-# package alone (with the contract page's own commands for each toolchain at hand, and with its
-# CMake package through find_package(KorvanePlugin)) and checks those, and presses the button of the
-# packaged Korvane.exe (through WindowDriver.exe, when there is one). RUSTC is a rustc with the
-# x86_64-pc-windows-gnu target, or "-" for none.
+# package alone (with the documents' own commands for each toolchain at hand: the CMake package with
+# both toolchain files, GCC, Clang, rustc and Cargo both ways) and checks each with
+# korvane_add_plugin_check through ctest, and presses the button of the packaged Korvane.exe with
+# each (through WindowDriver.exe, when there is one). It also reads every path the shipped documents
+# name, and runs the CI example's commands. RUSTC is the rustc with the x86_64-pc-windows-gnu target
+# that built the Rust sample, or "-" for none.
 set -u
 source=$1
 build=$2
@@ -46,29 +48,44 @@ LC_ALL=C sort >"$work/expected-files" <<FILES
 $package/Korvane.exe
 $package/KorvaneCheck.exe
 $package/mySampleLibrary.dll
-$package/cppSampleLibrary.dll
-$package/README.md
+$package/samples/mySampleLibrary.dll
+$package/samples/cppSampleLibrary.dll
+$package/README-authors.md
 $package/README.txt
 $package/LICENSE
 $package/THIRD-PARTY-NOTICES.txt
 $package/SHA256SUMS
 $package/docs/plugin-contract.md
+$package/docs/korvane-check-windows.yml
 $package/pluginkit/include/korvane_plugin.h
 $package/lib/cmake/KorvanePlugin/KorvanePluginConfig.cmake
 $package/lib/cmake/KorvanePlugin/KorvanePluginConfigVersion.cmake
 $package/lib/cmake/KorvanePlugin/KorvanePluginFunctions.cmake
 $package/lib/cmake/KorvanePlugin/KorvanePluginCheck.cmake
+$package/lib/cmake/KorvanePlugin/toolchain-mingw-common.cmake
+$package/lib/cmake/KorvanePlugin/toolchain-mingw-gcc.cmake
+$package/lib/cmake/KorvanePlugin/toolchain-mingw-clang.cmake
 $package/samples/mySampleLibrary/mySampleLibrary.c
 $package/samples/cpp/cppSampleLibrary.cpp
 $package/samples/rust/rustSampleLibrary.rs
+$package/samples/rust/Cargo.toml
+$package/samples/rust/.cargo/config.toml
 FILES
+# The Rust sample's library is built only where a rustc with the Windows target is.
+[ "$rustc" != "-" ] && echo "$package/samples/rustSampleLibrary.dll" >>"$work/expected-files"
+LC_ALL=C sort -o "$work/expected-files" "$work/expected-files"
 if cmp -s "$work/files" "$work/expected-files"; then
     pass "the package holds exactly the expected files"
 else
     fail "the package's files differ from the expected ones (< found, > expected):"
     diff "$work/files" "$work/expected-files"
 fi
-for pair in README.md:README.md LICENSE:LICENSE docs/plugin-contract.md:docs/plugin-contract.md \
+for pair in packaging/README-authors.md:README-authors.md LICENSE:LICENSE docs/plugin-contract.md:docs/plugin-contract.md \
+    packaging/korvane-check-windows.yml:docs/korvane-check-windows.yml \
+    pluginkit/cmake/toolchain-mingw-common.cmake:lib/cmake/KorvanePlugin/toolchain-mingw-common.cmake \
+    pluginkit/cmake/toolchain-mingw-gcc.cmake:lib/cmake/KorvanePlugin/toolchain-mingw-gcc.cmake \
+    pluginkit/cmake/toolchain-mingw-clang.cmake:lib/cmake/KorvanePlugin/toolchain-mingw-clang.cmake \
+    samples/rust/Cargo.toml:samples/rust/Cargo.toml samples/rust/.cargo/config.toml:samples/rust/.cargo/config.toml \
     pluginkit/include/korvane_plugin.h:pluginkit/include/korvane_plugin.h \
     packaging/README.txt:README.txt packaging/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt \
     pluginkit/cmake/KorvanePluginConfig.cmake:lib/cmake/KorvanePlugin/KorvanePluginConfig.cmake \
@@ -80,6 +97,19 @@ for pair in README.md:README.md LICENSE:LICENSE docs/plugin-contract.md:docs/plu
     samples/rust/rustSampleLibrary.rs:samples/rust/rustSampleLibrary.rs; do
     cmp -s "$source/${pair%%:*}" "$root/${pair#*:}" || fail "${pair#*:} in the package differs from the source tree's ${pair%%:*}"
 done
+cmp -s "$root/mySampleLibrary.dll" "$root/samples/mySampleLibrary.dll" ||
+    fail "mySampleLibrary.dll beside Korvane.exe differs from samples/mySampleLibrary.dll, the one to go back to"
+
+# Every path the shipped documents name is in the package.
+python=python3
+[ -x /usr/bin/python3 ] && python=/usr/bin/python3 # Debian's, with python3-yaml
+if "$python" "$source/tests/package/doc-paths.py" "$root" README.txt README-authors.md docs/plugin-contract.md \
+    docs/korvane-check-windows.yml >"$work/doc-paths.txt" 2>&1; then
+    pass "every path named in README.txt, README-authors.md, docs/plugin-contract.md and the CI example is in the package ($(grep -c '^found' "$work/doc-paths.txt") named)"
+else
+    fail "paths named in the package's documents that the package does not have:"
+    grep -v '^found' "$work/doc-paths.txt" | sed 's/^/     | /'
+fi
 
 # --- the release's own files: sums, the users' README, the notices ---------------------------
 if (cd "$root" && sha256sum --strict -c SHA256SUMS >"$work/sums.txt" 2>&1); then
@@ -97,7 +127,8 @@ else
     diff "$work/summed-files" "$work/files-to-sum"
 fi
 for text in 'Błąd: MyLib.dll nie znaleziono!' 'Błąd: Nie znaleziono funkcji GetMyText!' \
-    'mySampleLibrary.dll must be in the same folder as Korvane.exe' 'Windows protected' 'More info' 'Run anyway'; do
+    'mySampleLibrary.dll must be in the same folder as Korvane.exe' 'Windows protected' 'More info' 'Run anyway' \
+    'The original stays in samples'; do
     grep -q -F -- "$text" "$root/README.txt" || fail "README.txt does not say: $text"
 done
 grep -q "$(printf '\r')\$" "$root/README.txt" && pass "README.txt is there, for Windows (CR LF)" ||
@@ -110,7 +141,7 @@ done
 # --- the packaged checker on a library -------------------------------------------------------
 # check NAME LIBRARY EXPECTED-LINE: runs the packaged checker from the package's folder.
 check() {
-    (cd "$root" && sh "$wine_run" ./KorvaneCheck.exe "$2" >"$work/check-$1.txt" 2>&1)
+    (cd "$root" && sh "$wine_run" ./KorvaneCheck.exe --verbose "$2" >"$work/check-$1.txt" 2>&1)
     code=$?
     if [ "$code" -eq 0 ] && grep -q -F -- "$3" "$work/check-$1.txt" && ! grep -q '^ *FAIL' "$work/check-$1.txt"; then
         pass "KorvaneCheck.exe $2: exit 0 with: $3"
@@ -120,7 +151,8 @@ check() {
     fi
 }
 check sample mySampleLibrary.dll 'answer: 5 code units "1tidE"'
-check cpp-sample cppSampleLibrary.dll 'answer: 5 code units "eDIT1"'
+check cpp-sample samples/cppSampleLibrary.dll 'answer: 5 code units "eDIT1"'
+[ "$rustc" != "-" ] && check rust-sample samples/rustSampleLibrary.dll 'answer: 24 code units ""Edit1" has 5 characters"'
 
 # --- libraries built from the package alone, with the commands of docs/plugin-contract.md ----
 built="$work/built"
@@ -141,58 +173,180 @@ else
     sed 's/^/     | /' "$work/compile.log"
 fi
 
-# The page's one command for a toolchain: the first sh block after its "<!-- build: NAME -->" mark,
-# run in a copy of the package's folder with hello.c beside it. A bare "rustc" in it is RUSTC.
-mkdir -p "$work/tools"
-[ "$rustc" != "-" ] && ln -sf "$rustc" "$work/tools/rustc"
-page_build() {
-    name=$1
-    dir="$work/page-$name"
-    rm -rf "$dir" && mkdir -p "$dir" && cp -R "$root/pluginkit" "$root/samples" "$built/hello.c" "$dir/"
-    sed -n "/<!-- build: $name -->/,\$p" "$page" | sed -n '/^```sh$/,/^```$/{p;/^```$/q}' | sed '1d;$d' >"$dir/build.sh"
-    if [ ! -s "$dir/build.sh" ]; then
-        fail "docs/plugin-contract.md has no command under <!-- build: $name -->"
-        return 1
+# --- the documents' commands, each library checked through ctest and pressed in Korvane.exe -----
+authors="$root/README-authors.md"
+gcc_toolchain="$root/lib/cmake/KorvanePlugin/toolchain-mingw-gcc.cmake"
+clang_toolchain="$root/lib/cmake/KorvanePlugin/toolchain-mingw-clang.cmake"
+export KORVANE="$root"
+
+# block DOCUMENT MARK: the first fenced block after the line "<!-- MARK", as a reader copies it (a block
+# inside a list item loses the item's indent).
+block() {
+    sed -n "/<!-- $2/,\$p" "$1" | sed -n '/^ *```[a-z]*$/,/^ *```$/{p;/^ *```$/q}' | sed '1d;$d' | sed 's/^  //'
+}
+
+# press NAME LIBRARY EXPECTED: as README.txt says, copies LIBRARY beside the packaged Korvane.exe as
+# mySampleLibrary.dll and presses the button with "Edit1"; then copies samples/mySampleLibrary.dll back.
+press() {
+    if [ -z "$driver" ]; then
+        pending "pressing Korvane.exe with $1: no WindowDriver.exe in this build"
+        return
     fi
-    if (cd "$dir" && PATH="$work/tools:$PATH" sh -e build.sh) >"$dir/build.log" 2>&1; then
-        pass "the page's $name command builds: $(tr -s ' \\\n' ' ' <"$dir/build.sh")"
-        sh "$source/tests/check-imports.sh" x86_64-w64-mingw32-objdump "$dir/$2" >"$dir/imports.log" 2>&1 ||
-            { fail "$2 built by the page's $name command imports more than system DLLs:"; sed 's/^/     | /' "$dir/imports.log"; }
+    cp "$2" "$root/mySampleLibrary.dll"
+    log="$work/press-$(echo "$1" | tr ' /' '--').txt"
+    if sh "$wine_run" "$driver" press "$root" Edit1 "$3" >"$log" 2>&1; then
+        pass "the packaged Korvane.exe with $1 beside it as mySampleLibrary.dll answers \"$3\" to \"Edit1\""
+    else
+        fail "pressing the packaged Korvane.exe with $1 as mySampleLibrary.dll:"
+        sed 's/^/     | /' "$log"
+    fi
+    cp "$root/samples/mySampleLibrary.dll" "$root/mySampleLibrary.dll"
+}
+
+# ctest_passed NAME BUILD TARGET: ctest's korvane_add_plugin_check test ran (TARGET.KorvaneCheck) and
+# its JUnit report in BUILD says every check held.
+ctest_passed() {
+    report="$2/korvane-check-$3.xml"
+    if grep -q "$3.KorvaneCheck .*Passed" "$work/$1.log" && [ -f "$report" ] &&
+        grep -q '<testsuites name="KorvaneCheck" tests="[1-9][0-9]*" failures="0" errors="0"' "$report"; then
+        pass "$1: ctest ran KorvaneCheck.exe on $3.dll (korvane_add_plugin_check): passed, $(grep -o 'tests="[0-9]*"' "$report" | head -n 1) in $(basename "$report")"
         return 0
     fi
-    fail "the page's $name command:"
+    fail "$1: korvane_add_plugin_check's test of $3 did not pass with a JUnit report in $2:"
+    tail -n 30 "$work/$1.log" | sed 's/^/     | /'
+    return 1
+}
+
+# The minimal library, built with CMake and each toolchain file (README-authors.md's lines as written).
+block "$authors" cmake-project >"$work/authors-CMakeLists.txt"
+block "$authors" build-and-check >"$work/authors-build-and-check.sh"
+for compiler in gcc clang; do
+    name=cmake-$compiler
+    if [ "$compiler" = clang ] && ! { command -v clang && command -v ld.lld; } >/dev/null; then
+        pending "$name: no clang and ld.lld on this machine"
+        continue
+    fi
+    dir="$work/$name"
+    mkdir -p "$dir" && cp "$work/authors-CMakeLists.txt" "$dir/CMakeLists.txt" && cp "$built/hello.c" "$dir/"
+    block "$authors" "configure: $compiler" >"$dir/configure.sh"
+    if (cd "$dir" && sh -e configure.sh && sh -e "$work/authors-build-and-check.sh") >"$work/$name.log" 2>&1 &&
+        [ -f "$dir/build/hello.dll" ]; then
+        pass "$name: README-authors.md's configure line, build and ctest: $(cat "$dir/configure.sh")"
+        ctest_passed "$name" "$dir/build" hello && press "$name hello.dll" "$dir/build/hello.dll" 'Hello, Edit1!'
+    else
+        fail "$name: README-authors.md's commands:"
+        sed 's/^/     | /' "$dir/configure.sh" "$work/$name.log"
+    fi
+done
+
+# ctest_prebuilt NAME DLL: a CMake project that checks a library built elsewhere (by rustc or Cargo)
+# with korvane_add_plugin_check, as an IMPORTED target.
+ctest_prebuilt() {
+    dir="$work/ctest-$1"
+    mkdir -p "$dir"
+    cat >"$dir/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(Prebuilt LANGUAGES NONE)
+enable_testing()
+find_package(KorvanePlugin 1 REQUIRED)
+add_library(prebuilt MODULE IMPORTED)
+set_target_properties(prebuilt PROPERTIES IMPORTED_LOCATION "$2")
+korvane_add_plugin_check(prebuilt)
+CMAKE
+    (cmake -S "$dir" -B "$dir/build" -DCMAKE_TOOLCHAIN_FILE="$gcc_toolchain" -DCMAKE_PREFIX_PATH="$root" &&
+        ctest --test-dir "$dir/build" --output-on-failure) >"$work/ctest-$1.log" 2>&1
+    ctest_passed "ctest-$1" "$dir/build" prebuilt
+}
+
+# doc_build DOCUMENT MARK DIR OUTPUT: runs the document's block in DIR, a copy of the package's sources
+# with hello.c beside them; OUTPUT is the library it makes, relative to DIR.
+doc_build() {
+    dir="$work/$(basename "$1" .md)-${2#build: }"
+    rm -rf "$dir" && mkdir -p "$dir" && cp -R "$root/pluginkit" "$root/samples" "$built/hello.c" "$dir/"
+    rm -f "$dir"/samples/*.dll
+    block "$1" "$2 -->" >"$dir/build.sh"
+    if [ ! -s "$dir/build.sh" ]; then
+        fail "$(basename "$1") has no command under <!-- $2 -->"
+        return 1
+    fi
+    run_in=$dir
+    case "$2" in *cargo*) run_in=$dir/samples/rust ;; esac
+    if (cd "$run_in" && sh -e "$dir/build.sh") >"$dir/build.log" 2>&1 && [ -f "$run_in/$3" ]; then
+        pass "$(basename "$1")'s <!-- $2 --> builds $3: $(tr -s ' \\\n' ' ' <"$dir/build.sh")"
+        sh "$source/tests/check-imports.sh" x86_64-w64-mingw32-objdump "$run_in/$3" >"$dir/imports.log" 2>&1 ||
+            { fail "$3 built by <!-- $2 --> imports more than system DLLs:"; sed 's/^/     | /' "$dir/imports.log"; }
+        library="$run_in/$3"
+        return 0
+    fi
+    fail "$(basename "$1")'s <!-- $2 -->:"
     sed 's/^/     | /' "$dir/build.sh" "$dir/build.log"
     return 1
 }
-page_build gcc hello.dll && check page-gcc "Z:$work/page-gcc/hello.dll" 'answer: 13 code units "Hello, Edit1!"'
+
+for document in "$page" "$authors"; do
+    doc_build "$document" "build: gcc" hello.dll &&
+        check "$(basename "$document" .md)-gcc" "Z:$library" 'answer: 13 code units "Hello, Edit1!"'
+done
 if command -v clang >/dev/null && command -v ld.lld >/dev/null; then
-    page_build clang hello.dll && check page-clang "Z:$work/page-clang/hello.dll" 'answer: 13 code units "Hello, Edit1!"'
+    doc_build "$page" "build: clang" hello.dll && check page-clang "Z:$library" 'answer: 13 code units "Hello, Edit1!"'
 else
     pending "the page's clang command: no clang and ld.lld on this machine"
 fi
-if [ "$rustc" != "-" ]; then
-    page_build rust rustSampleLibrary.dll &&
-        check page-rust "Z:$work/page-rust/rustSampleLibrary.dll" 'answer: 24 code units ""Edit1" has 5 characters"'
+
+# Rust both ways: the rustc first on PATH (rustup's, once the target is added; or Debian's where it is
+# the only one) with plain "rustc" and "cargo", and Debian's by its full paths.
+has_windows_target() {
+    libdir=$("$1" --target x86_64-pc-windows-gnu --print target-libdir 2>/dev/null) &&
+        ls "$libdir"/libstd-*.rlib >/dev/null 2>&1
+}
+rust_answer='"Edit1" has 5 characters'
+rust_way() { # NAME MARK OUTPUT
+    if doc_build "$page" "$2" "$3"; then
+        check "$1" "Z:$library" "answer: 24 code units \"$rust_answer\""
+        ctest_prebuilt "$1" "$library" && press "$1 rustSampleLibrary.dll" "$library" "$rust_answer"
+    fi
+}
+cargo_output=target/x86_64-pc-windows-gnu/release/rustSampleLibrary.dll
+if command -v rustc >/dev/null && has_windows_target rustc; then
+    rust_way rustc "build: rust" rustSampleLibrary.dll
+    if command -v cargo >/dev/null; then
+        rust_way cargo "build: cargo" "$cargo_output"
+    else
+        pending "the page's cargo command: no cargo on PATH"
+    fi
 else
-    pending "the page's rust command: no rustc with the x86_64-pc-windows-gnu target"
+    pending "the page's plain rustc and cargo commands: $(command -v rustc || echo 'no rustc') has no x86_64-pc-windows-gnu target (rustup target add x86_64-pc-windows-gnu)"
 fi
+if has_windows_target /usr/bin/rustc; then
+    rust_way rustc-debian "build: rust-debian" rustSampleLibrary.dll
+    if [ -x /usr/bin/cargo ]; then
+        rust_way cargo-debian "build: cargo-debian" "$cargo_output"
+    else
+        pending "the page's Debian cargo command: no /usr/bin/cargo (apt-get install cargo)"
+    fi
+else
+    pending "the page's Debian rustc and cargo commands: no /usr/bin/rustc with libstd-rust-dev-windows"
+fi
+[ "$rustc" != "-" ] && press "samples/rustSampleLibrary.dll" "$root/samples/rustSampleLibrary.dll" "$rust_answer"
+press "samples/cppSampleLibrary.dll" "$root/samples/cppSampleLibrary.dll" eDIT1
 
 # --- the CMake package: find_package(KorvanePlugin) and korvane_add_plugin -------------------
 # cmake_project NAME: configures and builds $work/cmake-NAME (its CMakeLists.txt already written)
-# against the unpacked package, with the cross compilers passed in as a library author would.
+# against the unpacked package with its GCC toolchain file, and runs its tests.
 cmake_project() {
-    (cmake -S "$work/cmake-$1" -B "$work/cmake-$1/build" -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
-        -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$root" -DCMAKE_BUILD_TYPE=Release &&
-        cmake --build "$work/cmake-$1/build") >"$work/cmake-$1.log" 2>&1
+    (cmake -S "$work/cmake-$1" -B "$work/cmake-$1/build" -DCMAKE_TOOLCHAIN_FILE="$gcc_toolchain" \
+        -DCMAKE_PREFIX_PATH="$root" -DCMAKE_BUILD_TYPE=Release &&
+        cmake --build "$work/cmake-$1/build" && ctest --test-dir "$work/cmake-$1/build" --output-on-failure) \
+        >"$work/cmake-$1.log" 2>&1
 }
-mkdir -p "$work/cmake-hello" "$work/cmake-cpp" "$work/cmake-needs-runtime" "$work/cmake-version"
-sed -n '/<!-- cmake-package/,$p' "$page" | sed -n '/^```cmake$/,/^```$/{p;/^```$/q}' | sed '1d;$d' \
-    >"$work/cmake-hello/CMakeLists.txt"
+mkdir -p "$work/cmake-hello" "$work/cmake-cpp" "$work/cmake-needs-runtime" "$work/cmake-static-runtime" \
+    "$work/cmake-version"
+block "$page" cmake-package >"$work/cmake-hello/CMakeLists.txt"
 cp "$built/hello.c" "$work/cmake-hello/"
 if cmake_project hello && [ -f "$work/cmake-hello/build/hello.dll" ] &&
     grep -q -F 'hello.dll: exports GetMyText, imports only system DLLs' "$work/cmake-hello.log"; then
     pass "the page's CMakeLists.txt builds hello.dll with find_package(KorvanePlugin) and korvane_add_plugin"
-    check cmake-hello "Z:$work/cmake-hello/build/hello.dll" 'answer: 13 code units "Hello, Edit1!"'
+    ctest_passed cmake-hello "$work/cmake-hello/build" hello
 else
     fail "building the page's CMakeLists.txt against the package (expected hello.dll, checked after linking):"
     sed 's/^/     | /' "$work/cmake-hello/CMakeLists.txt" "$work/cmake-hello.log"
@@ -202,45 +356,63 @@ fi
 cat >"$work/cmake-cpp/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
 project(CppSample LANGUAGES C CXX)
+enable_testing()
 find_package(KorvanePlugin 1 REQUIRED)
 korvane_add_plugin(cppSample "$root/samples/cpp/cppSampleLibrary.cpp")
+korvane_add_plugin_check(cppSample)
 CMAKE
 if cmake_project cpp && [ -f "$work/cmake-cpp/build/cppSample.dll" ]; then
     pass "korvane_add_plugin builds the packaged C++ sample as cppSample.dll"
-    check cmake-cpp "Z:$work/cmake-cpp/build/cppSample.dll" 'answer: 5 code units "eDIT1"'
+    ctest_passed cmake-cpp "$work/cmake-cpp/build" cppSample
 else
     fail "korvane_add_plugin on the packaged C++ sample:"
     sed 's/^/     | /' "$work/cmake-cpp.log"
 fi
 
-# A C++ library that needs the C++ run time (operator new) must not build: the check after linking
-# finds libstdc++-6.dll among its imports.
-cat >"$work/cmake-needs-runtime/NeedsRuntime.cpp" <<'CPP'
+# A C++ library that needs the C++ run time (std::wstring, operator new) must not build: the check
+# after linking finds libstdc++-6.dll among its imports and says what works instead. Linked with a
+# static C++ run time, as the message warns, it builds and KorvaneCheck's leak check fails it.
+for dir in needs-runtime static-runtime; do
+    cat >"$work/cmake-$dir/NeedsRuntime.cpp" <<'CPP'
 #include <korvane_plugin.h>
+#include <string>
 KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
-    const size_t length = wcslen(text);
-    wchar_t* const scratch = new wchar_t[length + 1];
-    wcscpy(scratch, text);
-    wchar_t* const answer = KorvaneMakeAnswer(scratch, length);
-    delete[] scratch;
-    return answer;
+    const std::wstring copy(text);
+    return KorvaneMakeAnswer(copy.c_str(), copy.size());
 }
 CPP
-cat >"$work/cmake-needs-runtime/CMakeLists.txt" <<'CMAKE'
+    cat >"$work/cmake-$dir/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(NeedsRuntime LANGUAGES C CXX)
+enable_testing()
 find_package(KorvanePlugin 1 REQUIRED)
 korvane_add_plugin(needsRuntime NeedsRuntime.cpp)
+target_compile_options(needsRuntime PRIVATE -fexceptions)
+korvane_add_plugin_check(needsRuntime)
 CMAKE
+done
+echo 'target_link_options(needsRuntime PRIVATE -static-libstdc++ -static)' >>"$work/cmake-static-runtime/CMakeLists.txt"
 if cmake_project needs-runtime; then
-    fail "korvane_add_plugin linked a C++ library that needs operator new (the C++ run time slipped in)"
-elif grep -q 'needsRuntime.dll imports libstdc++-6.dll, which Windows does not have' "$work/cmake-needs-runtime.log" &&
+    fail "korvane_add_plugin linked a C++ library that uses std::wstring (the C++ run time slipped in)"
+elif tr -s ' \n' ' ' <"$work/cmake-needs-runtime.log" |
+    grep -q 'needsRuntime.dll imports libstdc++-6.dll, which Windows does not have .* write the C++ without its run time, as samples/cpp/cppSampleLibrary.cpp' &&
     [ ! -f "$work/cmake-needs-runtime/build/needsRuntime.dll" ]; then
-    pass "korvane_add_plugin refuses a C++ library that needs the C++ run time: it would import libstdc++-6.dll"
+    pass "korvane_add_plugin refuses a C++ library that uses std::wstring: it imports libstdc++-6.dll; the message points to the C++ sample"
 else
-    fail "korvane_add_plugin on a library that needs operator new failed, but not for libstdc++-6.dll:"
+    fail "korvane_add_plugin on a library that uses std::wstring failed, but not for libstdc++-6.dll with the way out:"
     tail -n 20 "$work/cmake-needs-runtime.log" | sed 's/^/     | /'
+fi
+report="$work/cmake-static-runtime/build/korvane-check-needsRuntime.xml"
+if cmake_project static-runtime; then
+    fail "a library with a static C++ run time passed KorvaneCheck, though the link check's message says it fails"
+elif [ -f "$work/cmake-static-runtime/build/needsRuntime.dll" ] && [ -f "$report" ] &&
+    grep -A1 'name="no-memory-leak' "$report" | grep -q '<failure'; then
+    pass "with -static-libstdc++ -static it links, and ctest's KorvaneCheck fails its leak check, as the link check's message says"
+else
+    fail "a library with a static C++ run time: expected it to link and fail KorvaneCheck's memory leak check:"
+    tail -n 30 "$work/cmake-static-runtime.log" | sed 's/^/     | /'
+    [ -f "$report" ] && grep -i -A2 'leak' "$report" | head -n 12 | sed 's/^/     | /'
 fi
 
 # The package's version is the contract's: asking for contract 2 finds nothing.
@@ -253,6 +425,35 @@ elif grep -q 'version: 1' "$work/cmake-version.log"; then
 else
     fail "find_package(KorvanePlugin 2) failed without naming version 1:"
     tail -n 20 "$work/cmake-version.log" | sed 's/^/     | /'
+fi
+
+# --- the CI example: read as YAML, its commands run as they stand ----------------------------
+# The workflow runs its steps in bash on the Windows runner; here the same lines run in bash with the
+# package's GCC toolchain file given through CMake's CMAKE_TOOLCHAIN_FILE environment variable, in a
+# library's repository laid out as the workflow's comment asks.
+ci="$work/ci"
+mkdir -p "$ci/repository"
+if "$python" "$source/tests/package/workflow-steps.py" "$root/docs/korvane-check-windows.yml" "$package" \
+    >"$ci/steps.sh" 2>"$ci/read.log"; then
+    pass "docs/korvane-check-windows.yml reads as a workflow for a Windows runner: $(grep -c '^# step' "$ci/steps.sh") steps"
+    cp "$work/authors-CMakeLists.txt" "$ci/repository/CMakeLists.txt"
+    cp "$built/hello.c" "$ci/repository/"
+    cp -R "$root" "$ci/repository/$package"
+    if (cd "$ci/repository" && CMAKE_TOOLCHAIN_FILE="$PWD/$package/lib/cmake/KorvanePlugin/toolchain-mingw-gcc.cmake" \
+        bash -e "$ci/steps.sh") >"$work/ci.log" 2>&1; then
+        pass "the CI example's commands run as written (Linux: CMAKE_TOOLCHAIN_FILE set to the GCC toolchain file)"
+        ctest_passed ci "$ci/repository/build" hello
+        artifact=$(sed -n 's/^# artifact: //p' "$ci/steps.sh")
+        # shellcheck disable=SC2086 # the artifact is a glob
+        (cd "$ci/repository" && ls $artifact) >/dev/null 2>&1 && pass "the CI example's artifact $artifact matches the report" ||
+            fail "the CI example uploads $artifact, which matches nothing after the run"
+    else
+        fail "the CI example's commands:"
+        sed 's/^/     | /' "$ci/steps.sh" "$work/ci.log"
+    fi
+else
+    fail "docs/korvane-check-windows.yml:"
+    sed 's/^/     | /' "$ci/read.log"
 fi
 
 # --- the packaged program ---------------------------------------------------------------------
