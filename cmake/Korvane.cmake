@@ -12,6 +12,24 @@ else()
 endif()
 find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
+# Which of our folders a target may include from, as "folder/File.h". Each folder gets an include
+# root of its own in the build tree that holds nothing but a link to it, so a target reaches only the
+# folders it names and those that the libraries it links name PUBLIC (what their users need too): a
+# lower layer that includes a higher one does not build.
+#   korvane_include_folders(target PUBLIC|PRIVATE|INTERFACE folder...)
+function(korvane_include_folders target scope)
+    foreach(folder IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER ${folder} id)
+        set(root ${CMAKE_BINARY_DIR}/include-roots/${id})
+        if(NOT IS_SYMLINK ${root}/${folder})
+            get_filename_component(parent ${root}/${folder} DIRECTORY)
+            file(MAKE_DIRECTORY ${parent})
+            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+        endif()
+        target_include_directories(${target} ${scope} ${root})
+    endforeach()
+endfunction()
+
 # An executable of ours: wWinMain or wmain, so -municode (UNICODE alone does not pick the wide entry).
 #   korvane_add_program(target [WIN32] source...)
 function(korvane_add_program target)

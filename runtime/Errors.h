@@ -27,11 +27,11 @@ class Error
     std::wstring message_;
 };
 
-// Ends what is being done without a word to anyone: no report shows it.
+// Ends what is being done without a word to anyone: no report shows it, so it carries no text.
 class SilentAbort : public Error
 {
   public:
-    SilentAbort() : Error(L"Operation aborted") {}
+    SilentAbort() : Error(std::wstring()) {}
 };
 
 // What Korvane knows of an answer it refused: the library that gave it, the address, and what the

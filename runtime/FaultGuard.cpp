@@ -1,6 +1,7 @@
 #include "runtime/FaultGuard.h"
 
 #include "runtime/Errors.h"
+#include "runtime/GuardFrame.h"
 #include "runtime/ModuleName.h"
 #include "runtime/TextEncoding.h"
 #include "runtime/ThreadDpiAwareness.h"
@@ -24,7 +25,7 @@ namespace
 constexpr DWORD GccCxxException = 0x20474343;
 
 // Where korvane_call_guarded keeps the `fault` argument, relative to its establisher frame.
-constexpr std::ptrdiff_t FaultSlot = 72;
+constexpr std::ptrdiff_t FaultSlot = KORVANE_GUARD_FAULT_SLOT;
 
 } // namespace
 

@@ -11,8 +11,10 @@
  *
  * Frame after the prologue (RSP is the establisher frame that the handler is given):
  *   RSP+0  .. RSP+31  shadow space for the callee
- *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9
+ *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9 (runtime/GuardFrame.h)
  */
+#include "runtime/GuardFrame.h"
+
     .text
     .p2align 4
     .globl korvane_call_guarded
@@ -20,20 +22,20 @@
     .def korvane_call_guarded; .scl 2; .type 32; .endef
     .seh_proc korvane_call_guarded
 korvane_call_guarded:
-    subq $40, %rsp
-    .seh_stackalloc 40
+    subq $KORVANE_GUARD_FRAME_SIZE, %rsp
+    .seh_stackalloc KORVANE_GUARD_FRAME_SIZE
     .seh_endprologue
     .seh_handler korvane_guard_handler, @except
-    movq %r8, 64(%rsp)
-    movq %r9, 72(%rsp)
+    movq %r8, KORVANE_GUARD_RESULT_SLOT(%rsp)
+    movq %r9, KORVANE_GUARD_FAULT_SLOT(%rsp)
     movq %rcx, %rax
     movq %rdx, %rcx
     callq *%rax
-    movq 64(%rsp), %rcx
+    movq KORVANE_GUARD_RESULT_SLOT(%rsp), %rcx
     movq %rax, (%rcx)
     xorl %eax, %eax
 korvane_guard_return:
-    addq $40, %rsp
+    addq $KORVANE_GUARD_FRAME_SIZE, %rsp
     ret
 korvane_guard_landing:
     /* Reached only through RtlUnwindEx, with RSP restored to the establisher frame and RAX = 1. */

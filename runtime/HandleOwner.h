@@ -1,6 +1,6 @@
 #pragma once
 // One owner for every kind of handle the program and its tools hold: a module, a kernel handle, a GDI
-// object, a device context, an icon, memory from LocalAlloc, an activation context, a COM object. Each
+// object, a device context, an icon, memory from LocalAlloc (the tests add kinds of their own). Each
 // kind is a small traits struct saying what "none" is and how the handle is given back; the owner
 // gives it back exactly once, is movable and not copyable.
 
@@ -67,14 +67,6 @@ struct KernelHandleTraits
     static void Close(Handle handle) noexcept { CloseHandle(handle); }
 };
 
-template <typename Interface> struct ComObjectTraits
-{
-    using Handle = Interface*;
-    static constexpr Handle None() noexcept { return nullptr; }
-    static bool IsSet(Handle object) noexcept { return object != nullptr; }
-    static void Close(Handle object) noexcept { object->Release(); }
-};
-
 inline void FreeLocalMemory(void* memory) noexcept
 {
     LocalFree(memory);
@@ -93,7 +85,5 @@ using DeviceContextOwner = HandleOwner<NullableHandleTraits<HDC, &DeleteDC>>;
 using ScreenDeviceContextOwner = HandleOwner<NullableHandleTraits<HDC, &ReleaseScreenDeviceContext>>; // GetDC(nullptr)
 using IconOwner = HandleOwner<NullableHandleTraits<HICON, &DestroyIcon>>;
 template <typename T> using LocalMemoryOwner = HandleOwner<NullableHandleTraits<T*, &FreeLocalMemory>>;
-using ActivationContextOwner = HandleOwner<NullableHandleTraits<HANDLE, &ReleaseActCtx>>;
-template <typename Interface> using ComObjectOwner = HandleOwner<ComObjectTraits<Interface>>;
 
 } // namespace korvane::runtime

@@ -131,16 +131,4 @@ std::wstring InvalidAnswerMessage(const InvalidAnswerRecord& record)
            std::wstring(GoesOn) + L"\n\nDetails: answer at address " + AddressText(record.answer) + L"; " + why + L".";
 }
 
-InvalidPointer::InvalidPointer(InvalidAnswerRecord record)
-    : Error(InvalidAnswerMessage(record)), answer_(std::move(record))
-{
-}
-
-LibraryFault::LibraryFault(FaultRecord record) : Error(LibraryFaultMessage(record)), record_(std::move(record)) {}
-
-LibraryCxxException::LibraryCxxException(std::wstring library, std::wstring text, bool standard)
-    : Error(LibraryCxxExceptionMessage(library, text, standard)), library_(std::move(library)), text_(std::move(text))
-{
-}
-
 } // namespace korvane::runtime

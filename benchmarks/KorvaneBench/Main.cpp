@@ -9,6 +9,8 @@
 #include "benchmarks/KorvaneBench/Report.h"
 #include "benchmarks/KorvaneBench/SoakBench.h"
 #include "benchmarks/KorvaneBench/StartupBench.h"
+#include "runtime/Errors.h"
+#include "runtime/TextEncoding.h"
 
 #include <cstdio>
 #include <exception>
@@ -56,6 +58,13 @@ int wmain(int argc, wchar_t** argv)
     {
         std::fflush(stdout);
         std::fprintf(stderr, "KorvaneBench: %s\n", e.what());
+        return 1;
+    }
+    // The measuring library's failures (a process that cannot be read) are the run time's errors.
+    catch (const korvane::runtime::Error& e)
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "KorvaneBench: %s\n", korvane::runtime::ToUtf8(e.Message()).c_str());
         return 1;
     }
 }

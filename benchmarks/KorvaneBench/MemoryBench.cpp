@@ -5,9 +5,9 @@
 #include "benchmarks/KorvaneBench/LibraryFolder.h"
 #include "benchmarks/KorvaneBench/Measure.h"
 #include "benchmarks/KorvaneBench/Options.h"
-#include "benchmarks/KorvaneBench/ProcessFigures.h"
 #include "benchmarks/KorvaneBench/Processes.h"
 
+#include "inspect/ProcessMemory.h"
 #include "libcall/LibraryText.h"
 
 #include <fstream>
@@ -91,9 +91,9 @@ int RunMemoryChild(const std::vector<std::wstring>& arguments)
     // One small call first: the library's first load, the memory manager's heap and its table come
     // into being outside the measure, as they have by a program's second press.
     Call(program, L"warm up");
-    const MemoryFigures before = ReadMemory(GetCurrentProcess());
+    const inspect::MemoryFigures before = inspect::ReadMemory(GetCurrentProcess());
     Call(program, MakeText(bytes));
-    const MemoryFigures after = ReadMemory(GetCurrentProcess());
+    const inspect::MemoryFigures after = inspect::ReadMemory(GetCurrentProcess());
 
     // The peak working set is a true peak on Windows and under Wine (the kernel's high-water mark).
     // The peak of private bytes is one only where it stays above the current value once the large

@@ -1,9 +1,10 @@
 #include "benchmarks/KorvaneBench/SoakBench.h"
 
 #include "benchmarks/KorvaneBench/Measure.h"
-#include "benchmarks/KorvaneBench/ProcessFigures.h"
 #include "benchmarks/KorvaneBench/Processes.h"
 
+#include "inspect/ProcessHandleCount.h"
+#include "inspect/ProcessMemory.h"
 #include "runtime/HandleOwner.h"
 #include "runtime/TextEncoding.h"
 #include "ui/frmMainControls.h"
@@ -42,8 +43,8 @@ void Press(HWND button)
 
 SoakFigures Read(HANDLE process, DWORD id)
 {
-    const MemoryFigures memory = ReadMemory(process);
-    return SoakFigures{memory.privateBytes, memory.workingSet, CountHandles(id),
+    const inspect::MemoryFigures memory = inspect::ReadMemory(process);
+    return SoakFigures{memory.privateBytes, memory.workingSet, inspect::CountProcessHandles(id),
                        GetGuiResources(process, GR_GDIOBJECTS), GetGuiResources(process, GR_USEROBJECTS)};
 }
 

@@ -1,5 +1,6 @@
 // GetTextFromLibrary against real libraries loaded by the real loader: the sample and one fixture
 // library per behaviour, each copied in as "mySampleLibrary.dll" beside this executable.
+#include "inspect/ProcessHandleCount.h"
 #include "libcall/LibraryText.h"
 #include "runtime/Errors.h"
 #include "runtime/FloatingPointState.h"
@@ -353,22 +354,6 @@ TEST_F(LibraryText, ResultOutlivesTheBlockAndTheLibrary)
     EXPECT_EQ(result, std::wstring(1000, L'q'));
 }
 
-struct Handles
-{
-    DWORD count;     // what the system reports (Wine reports 0)
-    HANDLE nextFree; // handles are given out lowest free first: a leak pushes this up
-    bool operator==(const Handles&) const = default;
-};
-
-Handles CurrentHandles()
-{
-    Handles handles{};
-    GetProcessHandleCount(GetCurrentProcess(), &handles.count);
-    handles.nextFree = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    CloseHandle(handles.nextFree);
-    return handles;
-}
-
 // Ten thousand calls, faulting ones among them, leave no block and no handle behind.
 TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
 {
@@ -406,9 +391,9 @@ TEST_F(LibraryText, ManyCallsLeaveNothingBehind)
     const HMODULE sharedRuntime = LoadLibraryW(L"libstdc++-6.dll");
     ASSERT_NE(sharedRuntime, nullptr);
     callMany(20); // warm up: first loads, lazily created state of Wine and the run time
-    const Handles before = CurrentHandles();
+    const std::size_t before = inspect::CountProcessHandles(GetCurrentProcessId());
     callMany(850);
-    EXPECT_TRUE(CurrentHandles() == before) << "handles grew";
+    EXPECT_EQ(inspect::CountProcessHandles(GetCurrentProcessId()), before) << "handles grew";
     FreeLibrary(sharedRuntime);
     EXPECT_EQ(runtime::LiveBlockCount(), 0u);
 }

@@ -1,6 +1,7 @@
 // The application manifest inside the built Korvane.exe: what it says, read by an XML reader, and
 // that the system's side-by-side loader accepts it and acts on it.
 #include "tests/resources/TestedExecutable.h"
+#include "tests/resources/TestOwners.h"
 #include "tests/resources/XmlElements.h"
 
 #include "runtime/TextEncoding.h"
@@ -160,7 +161,7 @@ TEST_F(Manifest, SystemBuildsTheProgramsActivationContextFromIt)
     description.lpResourceName = MAKEINTRESOURCEW(1);
     HANDLE const created = CreateActCtxW(&description);
     ASSERT_NE(created, INVALID_HANDLE_VALUE) << "the system rejects the manifest, error " << GetLastError();
-    const runtime::ActivationContextOwner context(created);
+    const ActivationContextOwner context(created);
 
     struct Setting
     {

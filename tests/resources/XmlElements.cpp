@@ -1,6 +1,7 @@
 #include "tests/resources/XmlElements.h"
 
-#include "runtime/HandleOwner.h"
+#include "tests/resources/TestOwners.h"
+
 #include "runtime/SystemFunction.h"
 
 #include <stdexcept>
@@ -77,9 +78,9 @@ std::vector<XmlElement> ReadXmlElements(std::span<const std::byte> document)
     }
     void* created = nullptr;
     Check(create(__uuidof(IXmlReader), &created, nullptr), "CreateXmlReader");
-    const runtime::ComObjectOwner<IXmlReader> owner(static_cast<IXmlReader*>(created));
+    const ComObjectOwner<IXmlReader> owner(static_cast<IXmlReader*>(created));
     IXmlReader& reader = *owner.Get();
-    const runtime::ComObjectOwner<IStream> stream(
+    const ComObjectOwner<IStream> stream(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(document.data()), static_cast<UINT>(document.size())));
     Check(reader.SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit), "SetProperty");
     Check(reader.SetInput(stream.Get()), "IXmlReader::SetInput");

@@ -29,7 +29,7 @@ TEST(ErrorReport, EveryKindOfExceptionHasATextAndOnlyAbortIsSilent)
     const ReportCase cases[] = {
         {"our own", [] { throw runtime::Error(L"Zażółć"); }, L"Zażółć", false},
         {"invalid pointer", [] { throw runtime::InvalidPointer(); }, L"Invalid pointer operation", false},
-        {"abort", [] { throw runtime::SilentAbort(); }, L"Operation aborted", true},
+        {"abort", [] { throw runtime::SilentAbort(); }, L"", true},
         {"out of memory", [] { throw std::bad_alloc(); }, L"Out of memory", false},
         {"standard, UTF-8 text", [] { throw std::runtime_error("gęś"); }, L"gęś", false},
         {"anything else", [] { throw 42; }, L"An unknown exception occurred.", false},

@@ -16,7 +16,7 @@
 #include <cwchar>
 #include <string>
 
-namespace korvane::samples::tests
+namespace korvane::tests::samples
 {
 namespace
 {
@@ -81,27 +81,27 @@ int Run(std::size_t warmUp, std::size_t rounds, double heapBytesPerRound)
 }
 
 } // namespace
-} // namespace korvane::samples::tests
+} // namespace korvane::tests::samples
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc != 4)
     {
         std::printf("usage: LoadCycles <warm-up rounds> <rounds> <most heap bytes per round>\n");
-        return korvane::samples::tests::CannotRun;
+        return korvane::tests::samples::CannotRun;
     }
     const auto warmUp = static_cast<std::size_t>(std::wcstoull(argv[1], nullptr, 10));
     const auto rounds = static_cast<std::size_t>(std::wcstoull(argv[2], nullptr, 10));
     const double limit = std::wcstod(argv[3], nullptr);
     if (rounds == 0)
-        return korvane::samples::tests::CannotRun;
+        return korvane::tests::samples::CannotRun;
     try
     {
-        return korvane::samples::tests::Run(warmUp, rounds, limit);
+        return korvane::tests::samples::Run(warmUp, rounds, limit);
     }
     catch (const korvane::runtime::Error& error)
     {
         std::printf("the call failed: %ls\n", error.Message().c_str());
-        return korvane::samples::tests::CannotRun;
+        return korvane::tests::samples::CannotRun;
     }
 }

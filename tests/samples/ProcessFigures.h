@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace korvane::samples::tests
+namespace korvane::tests::samples
 {
 
 struct ProcessFigures
@@ -21,4 +21,4 @@ struct ProcessFigures
 
 ProcessFigures ReadProcessFigures();
 
-} // namespace korvane::samples::tests
+} // namespace korvane::tests::samples

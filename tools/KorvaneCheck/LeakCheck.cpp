@@ -1,11 +1,12 @@
 #include "tools/KorvaneCheck/LeakCheck.h"
 
+#include "inspect/ProcessHandleCount.h"
+#include "inspect/ProcessMemory.h"
 #include "libcall/AnswerBlock.h"
 #include "libcall/LibraryLoad.h"
 #include "libcall/TextFunctionCall.h"
 #include "runtime/Errors.h"
 #include "runtime/FloatingPointState.h"
-#include "runtime/ProcessHandleCount.h"
 #include "tools/KorvaneCheck/CheckInputs.h"
 #include "tools/KorvaneCheck/CheckRound.h"
 #include "tools/KorvaneCheck/ConsoleText.h"
@@ -20,8 +21,6 @@
 
 #include <windows.h>
 
-#include <psapi.h>
-
 namespace korvane::tools
 {
 namespace
@@ -35,14 +34,7 @@ struct Figures
 
 Figures Measure()
 {
-    Figures figures;
-    figures.handles = runtime::CountProcessHandles(GetCurrentProcessId());
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    // Wine 8 reports no PrivateUsage; its PagefileUsage is the process's resident private memory.
-    figures.privateBytes = counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
-    return figures;
+    return {inspect::ReadMemory(GetCurrentProcess()).privateBytes, inspect::CountProcessHandles(GetCurrentProcessId())};
 }
 
 std::wstring Decimal(double value, int decimals)

@@ -1,4 +1,4 @@
-#include "runtime/ProcessHandleCount.h"
+#include "inspect/ProcessHandleCount.h"
 
 #include "runtime/Errors.h"
 #include "runtime/HandleOwner.h"
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace korvane::runtime
+namespace korvane::inspect
 {
 namespace
 {
@@ -47,11 +47,11 @@ std::size_t CountOwnHandles()
 
 std::size_t CountOtherHandles(DWORD processId)
 {
-    const KernelHandleOwner process(
+    const runtime::KernelHandleOwner process(
         OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_DUP_HANDLE, FALSE, processId));
     if (!process)
-        throw Error(
-            FailedCallText(L"The process " + std::to_wstring(processId) + L" cannot be opened to count its handles"));
+        throw runtime::Error(runtime::FailedCallText(L"The process " + std::to_wstring(processId) +
+                                                     L" cannot be opened to count its handles"));
     DWORD reported = 0;
     if (GetProcessHandleCount(process.Get(), &reported) && reported != 0)
         return reported;
@@ -74,4 +74,4 @@ std::size_t CountProcessHandles(DWORD processId)
     return processId == GetCurrentProcessId() ? CountOwnHandles() : CountOtherHandles(processId);
 }
 
-} // namespace korvane::runtime
+} // namespace korvane::inspect

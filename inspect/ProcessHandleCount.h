@@ -1,12 +1,12 @@
 #pragma once
 // How many kernel handles a process holds, counted the same way by the soak benchmark, the checker's
-// leak series and the samples' load-cycle host.
+// leak series, the samples' load-cycle host and the library call's test.
 
 #include <cstddef>
 
 #include <windows.h>
 
-namespace korvane::runtime
+namespace korvane::inspect
 {
 
 // The open kernel handles of the process `processId` (this process's own id works too). Windows
@@ -18,4 +18,4 @@ namespace korvane::runtime
 // Throws Error when the process cannot be opened.
 std::size_t CountProcessHandles(DWORD processId);
 
-} // namespace korvane::runtime
+} // namespace korvane::inspect

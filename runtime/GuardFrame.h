@@ -1,0 +1,16 @@
+/*
+ * The guard's frame, read by both sides of it: korvane_call_guarded (GuardedCall.S, preprocessed)
+ * lays it out, and its handler (FaultGuard.cpp) finds the `fault` argument in it. Macros, not
+ * constants, because the assembler reads this file too.
+ */
+#ifndef KORVANE_RUNTIME_GUARD_FRAME_H
+#define KORVANE_RUNTIME_GUARD_FRAME_H
+
+/* What the prologue takes off RSP: 32 bytes of shadow space for the callee, 8 to keep RSP aligned. */
+#define KORVANE_GUARD_FRAME_SIZE 40
+/* Our own home slots above the return address, relative to the establisher frame (RSP after the
+ * prologue): R8 (`result`) and R9 (`fault`). */
+#define KORVANE_GUARD_RESULT_SLOT 64
+#define KORVANE_GUARD_FAULT_SLOT 72
+
+#endif
