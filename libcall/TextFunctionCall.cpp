@@ -14,10 +14,11 @@ TextFunction FindTextFunction(HMODULE library)
 
 const wchar_t* CallTextFunction(TextFunction function, const wchar_t* input,
                                 const runtime::FloatingPointState& programSettings,
-                                runtime::FloatingPointState* libraryLeft)
+                                runtime::FloatingPointState* libraryLeft, runtime::ThreadDpiAwareness* awarenessLeft)
 {
     const auto guarded = reinterpret_cast<FARPROC>(reinterpret_cast<void*>(function));
-    return static_cast<const wchar_t*>(runtime::CallGuarded(guarded, input, programSettings, libraryLeft));
+    return static_cast<const wchar_t*>(
+        runtime::CallGuarded(guarded, input, programSettings, libraryLeft, awarenessLeft));
 }
 
 } // namespace korvane::libcall

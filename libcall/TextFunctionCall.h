@@ -3,6 +3,7 @@
 
 #include "libcall/LibraryContract.h"
 #include "runtime/FloatingPointState.h"
+#include "runtime/ThreadDpiAwareness.h"
 
 #include <windows.h>
 
@@ -16,9 +17,11 @@ TextFunction FindTextFunction(HMODULE library);
 // Calls `function(input)` under the fault guard and returns its answer, still the library's to hand
 // over. A fault or C++ exception that leaves it comes out as the run time's LibraryFault or
 // LibraryCxxException; either way the thread's floating-point settings are `programSettings` again.
-// `libraryLeft`, when given, receives the settings as the library left them, before they are put back.
+// `libraryLeft` and `awarenessLeft`, when given, receive the floating-point settings and the thread's DPI
+// awareness as the library left them, before they are put back.
 const wchar_t* CallTextFunction(TextFunction function, const wchar_t* input,
                                 const runtime::FloatingPointState& programSettings,
-                                runtime::FloatingPointState* libraryLeft = nullptr);
+                                runtime::FloatingPointState* libraryLeft = nullptr,
+                                runtime::ThreadDpiAwareness* awarenessLeft = nullptr);
 
 } // namespace korvane::libcall

@@ -8,14 +8,7 @@
 
 extern "C" __declspec(dllexport) void* KorvaneAlloc(std::uint32_t size)
 {
-    try
-    {
-        return korvane::runtime::Allocate(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
+    return korvane::runtime::TryAllocate(size);
 }
 
 extern "C" __declspec(dllexport) int KorvaneFree(void* block)

@@ -168,6 +168,11 @@ void* Allocate(std::size_t size)
     return block;
 }
 
+void* TryAllocate(std::size_t size) noexcept
+{
+    return Heap().Allocate(size);
+}
+
 void Release(void* block)
 {
     if (!TryRelease(block))

@@ -13,6 +13,9 @@ namespace korvane::runtime
 // A block of `size` bytes; throws OutOfMemory when none can be had.
 void* Allocate(std::size_t size);
 
+// The same as Allocate, reporting a failure as null instead of an exception.
+void* TryAllocate(std::size_t size) noexcept;
+
 // Releases a live block; throws InvalidPointer for any other address (foreign, inside a block,
 // already released), and then nothing is touched.
 void Release(void* block);

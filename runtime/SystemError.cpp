@@ -19,6 +19,12 @@ std::wstring SystemErrorText(unsigned long error)
         message.pop_back();
     if (const auto insert = message.find(L"%1"); insert != std::wstring::npos)
         message.replace(insert, 2, L"the file");
+    // A text with other inserts (error 317 says which message of which file is missing) reads as
+    // nonsense without them.
+    for (std::size_t percent = message.find(L'%'); percent != std::wstring::npos;
+         percent = message.find(L'%', percent + 1))
+        if (percent + 1 < message.size() && message[percent + 1] >= L'1' && message[percent + 1] <= L'9')
+            return L"error " + std::to_wstring(error) + L": no text for this error";
     return L"error " + std::to_wstring(error) + L": " + message;
 }
 

@@ -15,6 +15,13 @@ ThreadDpiAwareness ThreadDpiAwareness::Current() noexcept
     return awareness;
 }
 
+ThreadDpiAwareness ThreadDpiAwareness::Of(DPI_AWARENESS_CONTEXT context) noexcept
+{
+    ThreadDpiAwareness awareness;
+    awareness.context_ = context;
+    return awareness;
+}
+
 void ThreadDpiAwareness::Restore() const noexcept
 {
     static const auto set = SystemFunction<DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT)>(

@@ -15,8 +15,13 @@ class ThreadDpiAwareness
     // Windows 10 1607), and then Restore does nothing either.
     static ThreadDpiAwareness Current() noexcept;
 
+    // An awareness given by its context, such as DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2.
+    static ThreadDpiAwareness Of(DPI_AWARENESS_CONTEXT context) noexcept;
+
     // Makes it the thread's awareness again.
     void Restore() const noexcept;
+
+    DPI_AWARENESS_CONTEXT Context() const noexcept { return context_; }
 
   private:
     DPI_AWARENESS_CONTEXT context_ = nullptr;

@@ -1,9 +1,9 @@
 #!/bin/sh
 # run-checker-cases.sh WINE_RUN CHECKER BUILD CWD
-# Runs the real KorvaneCheck.exe under Wine on every library of the table below (paths relative to
-# the build folder; "-" for no library at all), with the options of the table's last column if any,
-# and checks its exit code and one finding it prints (lines in a row for the same library and options
-# check one run). A check that ran (exit 0 or 1) must end with
+# Runs the real KorvaneCheck.exe under Wine on the libraries of each line of the table below (paths
+# relative to the build folder, separated by spaces; "-" for no library at all), with the options of
+# the table's last column if any, and checks its exit code and one finding it prints, or with a
+# leading "!" one it must not print (lines in a row for the same libraries and options check one run). A check that ran (exit 0 or 1) must end with
 # its summary line; a library that passes must also print no FAIL line. The checker runs in CWD, the
 # only folder that holds checker_helper.dll: a library that imports it must not load all the same.
 set -u
@@ -45,14 +45,20 @@ while IFS='|' read -r library expected reason options; do
         started=$(date +%s)
         # $options is split into words on purpose.
         # shellcheck disable=SC2086
-        if [ "$library" = "-" ]; then
-            run_checker $options
-        else
-            run_checker $options "Z:$build/$library"
+        paths=
+        if [ "$library" != "-" ]; then
+            for one in $library; do paths="$paths Z:$build/$one"; done
         fi
+        # shellcheck disable=SC2086
+        run_checker $options $paths
         took=$(($(date +%s) - started))
     fi
-    if [ "$code" -eq "$expected" ] && grep -q -F -- "$reason" "$output" &&
+    # A finding that starts with "!" must not be printed at all.
+    case $reason in
+    !*) printed() { ! grep -q -F -- "${reason#!}" "$output"; } ;;
+    *) printed() { grep -q -F -- "$reason" "$output"; } ;;
+    esac
+    if [ "$code" -eq "$expected" ] && printed &&
         { [ "$expected" -eq 2 ] || [ "$library" = "-" ] || grep -q '^Summary: ' "$output"; } &&
         { [ "$expected" -ne 0 ] || ! grep -q '^ *FAIL' "$output"; }; then
         echo "ok   $library $options: exit $code in ${took} s with: $reason"
@@ -65,62 +71,84 @@ while IFS='|' read -r library expected reason options; do
         tail -n 5 "$output" | sed 's/^/     | /'
     fi
 done <<'TABLE'
-bin/mySampleLibrary.dll|0|answer: 5 code units "1tidE"
-bin/mySampleLibrary.dll|0|PASS no memory leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 21 to 200
-bin/mySampleLibrary.dll|0|PASS process goes on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found they did
-bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"|--timeout 5 --repeat 0
-bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"
-bin/cppSampleLibrary.dll|0|PASS import KERNEL32.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found a system DLL
-bin/rustSampleLibrary.dll|0|answer: 24 code units ""Edit1" has 5 characters"
-bin/rustSampleLibrary.dll|0|answer: 26 code units ""a😀b𐍈c" has 5 characters"
-tests/checker/libs/no_export.dll|1|FAIL export: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
-tests/checker/libs/null_answer.dll|0|PASS answer block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)
+bin/mySampleLibrary.dll|0|answer: 5 code units "1tidE"|--verbose
+bin/mySampleLibrary.dll|0|PASS no-memory-leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 21 to 200|--verbose
+bin/mySampleLibrary.dll|0|PASS process-goes-on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found they did|--verbose
+bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"|--timeout 5 --repeat 0 --verbose
+bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"|--verbose
+bin/cppSampleLibrary.dll|0|PASS import-found KERNEL32.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found a system DLL|--verbose
+bin/rustSampleLibrary.dll|0|answer: 24 code units ""Edit1" has 5 characters"|--verbose
+bin/rustSampleLibrary.dll|0|answer: 26 code units ""a😀b𐍈c" has 5 characters"|--verbose
+tests/checker/libs/no_export.dll|1|FAIL export-found: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
+tests/checker/libs/null_answer.dll|0|PASS answer-block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)|--verbose
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
-tests/checker/libs/no_nul.dll|1|FAIL NUL inside: expected a NUL within the block's 3 code units; found none
+tests/checker/libs/no_nul.dll|1|FAIL nul-inside: expected a NUL within the block's 3 code units; found none
 tests/checker/libs/access_violation.dll|1|in access_violation.dll; read of address 0000000000000000." (Korvane shows this message in a box)
-tests/checker/libs/cxx_throw.dll|1|FAIL no fault: expected GetMyText to return with no fault or exception escaping; found "The library cxx_throw.dll raised the C++ exception "fixture failure". Korvane has unloaded the library and goes on working."
+tests/checker/libs/cxx_throw.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library cxx_throw.dll raised the C++ exception "fixture failure". Korvane has unloaded the library and goes on working."
 tests/fixtures/cxx_throw.dll|1|(a library it imports is neither beside it nor in the system folder)
-tests/fixtures/cxx_throw.dll|1|FAIL import libstdc++-6.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder
-tests/checker/libs/cxx_throw.dll|1|PASS import libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it beside the library
+tests/fixtures/cxx_throw.dll|1|FAIL import-found libstdc++-6.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder
+tests/checker/libs/cxx_throw.dll|1|PASS import-found libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it beside the library|--verbose
 tests/checker/libs/pins_itself.dll|1|FAIL unloaded: expected GetModuleHandleW on its path to find nothing after FreeLibrary; found it still loaded
-tests/checker/libs/wrong_size_header.dll|1|FAIL size header: expected the uint32 in front of the text to be the block's size, 16; found 12 in a block of 16 bytes (the size must count the 4-byte header too)
-tests/checker/libs/writes_input.dll|1|FAIL input unchanged: expected the input as it was (it is the program's, read-only); found a write to code unit 0 (the checker keeps the input on read-only pages
-tests/checker/libs/writes_and_restores.dll|1|FAIL input unchanged: expected the input as it was (it is the program's, read-only); found a write to its closing NUL (the checker keeps the input on read-only pages, so any write faults, even one that would put the text back|--repeat 0
+tests/checker/libs/wrong_size_header.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, 16; found 12 in a block of 16 bytes (the size must count the 4-byte header too)
+tests/checker/libs/writes_input.dll|1|FAIL input-unchanged: expected the input as it was (it is the program's, read-only); found a write to code unit 0 (the checker keeps the input on read-only pages
+tests/checker/libs/writes_and_restores.dll|1|FAIL input-unchanged: expected the input as it was (it is the program's, read-only); found a write to its closing NUL (the checker keeps the input on read-only pages, so any write faults, even one that would put the text back|--repeat 0
 tests/checker/libs/reads_past_end.dll|1|(it read past the input's closing NUL)
-tests/checker/libs/leaks_block.dll|1|FAIL blocks released: expected no block of the host's memory manager left live but the answer's, which Korvane releases; found 1 left live
+tests/checker/libs/leaks_block.dll|1|FAIL blocks-released: expected no block of the host's memory manager left live but the answer's, which Korvane releases; found 1 left live
 tests/checker/libs/block_start.dll|1|, the start of a live block: the 4-byte size header in front of the text is missing (Korvane shows "Invalid pointer operation")
-tests/checker/libs/tiny_block.dll|1|FAIL size header: expected room for the size header and a NUL; found a block of only 4 bytes
-bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20
-tests/checker/libs/hangs.dll|1|FAIL process goes on: expected each step to end within 2 s, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
+tests/checker/libs/tiny_block.dll|1|FAIL size-header: expected room for the size header and a NUL; found a block of only 4 bytes
+bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20 --verbose
+tests/checker/libs/hangs.dll|1|FAIL process-goes-on: expected each step to end within 2 s, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|found its DllMain (DLL_PROCESS_ATTACH) had not returned after 2 s with the input "empty text": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|The other inputs are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
-tests/checker/libs/exits_zero.dll|1|FAIL process goes on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
+tests/checker/libs/exits_zero.dll|1|FAIL process-goes-on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
 tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "ASCII"
 tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "ASCII" (status C0000409
 tests/checker/libs/aborts.dll|1|found it called abort() in GetMyText with the input "ASCII", which ended the process with exit code 3
 tests/checker/libs/stack_overflow.dll|1|found it overflowed its stack in GetMyText with the input "ASCII" (status C00000FD
-tests/checker/libs/needs_helper.dll|1|FAIL import checker_helper.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
+tests/checker/libs/needs_helper.dll|1|FAIL import-found checker_helper.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
 tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; found error 126
-tests/checker/libs/imports_vcruntime.dll|0|WARN import vcruntime140.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
-tests/checker/libs/leaks_memory.dll|1|FAIL no memory leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 4 to 30 (the first tenth warms up); found 6|--repeat 30
-tests/checker/libs/leaks_handle.dll|1|FAIL no handle leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
+tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
+tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 4 to 30 (the first tenth warms up); found 6|--repeat 30
+tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
 tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
-tests/checker/libs/static_cxx_runtime.dll|1|FAIL no handle leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
-tests/checker/libs/leaves_thread.dll|1|FAIL no thread left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 still running: thread|--repeat 0
+tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
+tests/checker/libs/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 still running: thread|--repeat 0
 tests/checker/libs/leaves_thread.dll|1|started at|--repeat 0
-tests/checker/libs/leaves_handler.dll|1|FAIL no exception handler left: expected no vectored exception handler of the library registered after the unload (each AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes); found a handler at
-tests/checker/libs/fp_change_return.dll|1|FAIL floating-point settings: expected the floating-point control settings (MXCSR 1F80 without its status flags|--repeat 0
+tests/checker/libs/leaves_handler.dll|1|FAIL no-handler-left: expected no vectored exception handler of the library registered after the unload (each AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes); found a handler at
+tests/checker/libs/fp_change_return.dll|1|FAIL floating-point: expected the floating-point control settings (MXCSR 1F80 without its status flags|--repeat 0
 tests/checker/libs/fp_change_return.dll|1|found GetMyText left MXCSR 1F80 changed to 0000 (unmasks the invalid operation, denormal operand, divide by zero, overflow, underflow and inexact result exceptions)|--repeat 0
 tests/checker/libs/fp_change_attach.dll|1|found its DllMain at the load left MXCSR 1F80 changed to 0000|--repeat 0
 tests/checker/libs/fp_change_detach.dll|1|found its DllMain at the unload left MXCSR 1F80 changed to 0000|--repeat 0
-tests/checker/libs/not_a_library.dll|2|Cannot check: the file is not a 64-bit Windows library.
+tests/checker/libs/not_a_library.dll|1|FAIL loads: expected the library to load; found no Windows library (it does not start with an MZ header) (Korvane shows "Błąd: MyLib.dll nie znaleziono!")
 tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:
--|2|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>
--|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|--help
--|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|-h
--|0|Usage: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>|/?
+-|2|Usage: KorvaneCheck [options] <library.dll>...
+-|0|Usage: KorvaneCheck [options] <library.dll>...|--help
+-|0|Usage: KorvaneCheck [options] <library.dll>...|-h
+-|0|Usage: KorvaneCheck [options] <library.dll>...|/?
 -|0|KorvaneCheck 1.0.0, checks the library contract version 1|--version
+-|0|releases-own-blocks|--list-checks
+bin/mySampleLibrary.dll|0|!PASS|--repeat 0
+bin/mySampleLibrary.dll|0|![1/6]|--repeat 0
+bin/mySampleLibrary.dll|0|!answer:|--repeat 0
+bin/mySampleLibrary.dll|0|Summary: 6 checks, 6 passed, 0 failed; skipped as asked: all but no-fault: the library keeps Korvane's contract.|--only no-fault --repeat 0
+tests/checker/libs/leaks_handle.dll|0|skipped as asked: no-memory-leak and no-handle-leak: the library keeps Korvane's contract.|--skip no-memory-leak,no-handle-leak --repeat 20
+bin/mySampleLibrary.dll|2|KorvaneCheck: no check has the id "nonsense" (--list-checks lists them)|--only no-fault,nonsense
+tests/checker/libs/imports_vcruntime.dll|1|1 warning, counted as a failure (--strict): the library breaks Korvane's contract.|--strict --repeat 0
+bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|the library keeps Korvane's contract.|--repeat 0
+bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|FAIL nul-inside|--repeat 0
+bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|the library breaks Korvane's contract.|--repeat 0
+bin/mySampleLibrary.dll tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:|--repeat 0
+tests/checker/libs/frees_input.dll|1|FAIL releases-own-blocks: expected KorvaneFree called only on blocks the library allocated in this call; found KorvaneFree on its input (an address that is no block of the host's memory manager) (refused)|--repeat 0
+tests/checker/libs/frees_inside_block.dll|1|found KorvaneFree on an address 4 bytes inside a live block (refused)|--repeat 0
+tests/checker/libs/frees_earlier_block.dll|1|found KorvaneFree on a live block of 16 bytes, which it did not allocate in this call (released)|--repeat 0
+tests/checker/libs/posts_quit.dll|1|FAIL no-quit-posted: expected no quit message posted to the calling thread (it would end Korvane's message loop); found a quit message (exit code 0, PostQuitMessage)|--repeat 0
+tests/checker/libs/sets_exception_filter.dll|1|FAIL no-filter-left: expected the process's unhandled-exception filter not pointing into the library after the unload; found a filter at|--repeat 0
+tests/checker/libs/sets_exception_filter.dll|1|in the unloaded sets_exception_filter.dll (sets_exception_filter.dll+0x|--repeat 0
+tests/checker/libs/thread_dpi_unaware.dll|1|FAIL thread-settings: expected the calling thread's DPI awareness and error mode as the load, the call and the unload found them; found GetMyText left the DPI awareness changed from per-monitor DPI-aware to DPI-unaware|--repeat 0
+tests/checker/libs/changes_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8000|--repeat 0
+tests/checker/libs/x86_library.dll|1|FAIL loads: expected the library to load; found a 32-bit (x86) library; Korvane is a 64-bit (x64) program
+tests/checker/libs/arm64_library.dll|1|found an ARM64 library; Korvane is a 64-bit (x64) program
 bin/mySampleLibrary.dll|2|KorvaneCheck: --repeat takes 0 (no leak check) or a count from 10 to 100000|--repeat 5
 bin/mySampleLibrary.dll|2|KorvaneCheck: --timeout takes whole seconds from 1 to 86400|--timeout 0
 TABLE

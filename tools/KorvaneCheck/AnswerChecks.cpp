@@ -59,7 +59,7 @@ void CheckHeader(const libcall::AnswerBlock& answer, Report& report)
         if (header + libcall::AnswerHeaderSize == size)
             found += L" (the size must count the " + HeaderBytes() + L"-byte header too)";
     }
-    report.Check(header == size, L"size header",
+    report.Check(CheckId::SizeHeader, header == size,
                  L"the uint32 in front of the text to be the block's size, " + std::to_wstring(size), found);
 }
 
@@ -70,12 +70,12 @@ void CheckNul(const libcall::AnswerBlock& answer, Report& report)
     const auto length = answer.TextLength();
     if (!length)
     {
-        report.Check(false, L"NUL inside", expected,
+        report.Check(CheckId::NulInside, false, expected,
                      L"none (Korvane shows all " + Units(capacity) + L" up to the block's end)");
         report.Note(L"answer: " + Quoted(answer.Text()));
         return;
     }
-    report.Check(true, L"NUL inside", expected, L"a NUL after " + Units(*length));
+    report.Check(CheckId::NulInside, true, expected, L"a NUL after " + Units(*length));
     report.Note(L"answer: " + Units(*length) + L" " + Quoted(answer.Text()));
 }
 
@@ -83,14 +83,14 @@ void CheckBlock(const libcall::AnswerBlock& answer, Report& report)
 {
     if (!answer.HasAnswer())
     {
-        report.Check(true, L"answer block", ExpectedBlock(), L"null (Korvane shows an empty text)");
+        report.Check(CheckId::AnswerBlock, true, ExpectedBlock(), L"null (Korvane shows an empty text)");
         return;
     }
-    report.Check(true, L"answer block", ExpectedBlock(),
+    report.Check(CheckId::AnswerBlock, true, ExpectedBlock(),
                  HeaderBytes() + L" bytes past the start of a live block of " + Bytes(answer.BlockSize()));
     // A block without room for the header and one code unit can hold neither a size nor a NUL.
     if (answer.Capacity() == 0)
-        report.Check(false, L"size header", L"room for the size header and a NUL",
+        report.Check(CheckId::SizeHeader, false, L"room for the size header and a NUL",
                      L"a block of only " + Bytes(answer.BlockSize()));
     else
     {
@@ -111,7 +111,7 @@ void CheckAnswer(const wchar_t* answer, libcall::TextFunction getMyText, Report&
     catch (const runtime::InvalidPointer&)
     {
         // The line says why itself; of Korvane's report, its first line is what people search for.
-        report.Check(false, L"answer block", ExpectedBlock(),
+        report.Check(CheckId::AnswerBlock, false, ExpectedBlock(),
                      DescribeRefused(answer) + L" (Korvane shows \"" +
                          std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
         return;

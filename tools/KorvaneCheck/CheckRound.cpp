@@ -10,6 +10,7 @@
 #include "runtime/MemoryManager.h"
 #include "runtime/SystemError.h"
 #include "tools/KorvaneCheck/AnswerChecks.h"
+#include "tools/KorvaneCheck/CallerState.h"
 #include "tools/KorvaneCheck/CheckInputs.h"
 #include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/ExportNames.h"
@@ -17,6 +18,7 @@
 #include "tools/KorvaneCheck/FloatingPointCheck.h"
 #include "tools/KorvaneCheck/Leftovers.h"
 #include "tools/KorvaneCheck/Records.h"
+#include "tools/KorvaneCheck/ReleaseWatch.h"
 #include "tools/KorvaneCheck/Report.h"
 
 #include <optional>
@@ -28,20 +30,8 @@ namespace
 
 std::wstring MissingExport(HMODULE library)
 {
-    std::wstring found = L"none";
-    const auto misses = NearMisses(ExportNames(library));
-    if (!misses.empty())
-    {
-        found += L", but";
-        for (const std::wstring& name : misses)
-            found += L" \"" + name + L"\"";
-        found +=
-            L" (the name must be exactly " + std::wstring(libcall::ExportName) + L"; in C++ declare it extern \"C\")";
-    }
-    return found + L" (Korvane shows \"" + libcall::ExportNotFoundText + L"\")";
+    return MissingExportFinding(library);
 }
-
-constexpr std::wstring_view ExpectedReturn = L"GetMyText to return with no fault or exception escaping";
 
 // A fault or exception that left GetMyText, with the message Korvane would show.
 void ReportEscape(const runtime::Error& escaped, std::wstring_view why, Report& report)
@@ -49,7 +39,7 @@ void ReportEscape(const runtime::Error& escaped, std::wstring_view why, Report& 
     std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
     if (!why.empty())
         found.append(L" (").append(why).append(L")");
-    report.Check(false, L"no fault", ExpectedReturn, found + L" (Korvane shows this message in a box)");
+    report.Check(CheckId::NoFault, false, found + L" (Korvane shows this message in a box)");
 }
 
 // What a fault inside the input's memory says about the library.
@@ -65,44 +55,62 @@ std::wstring_view InputFault(const runtime::FaultRecord& record, const GuardedIn
     return {};
 }
 
-// Calls GetMyText as Korvane does and checks whatever comes back; `steps` receives the floating-point
-// settings as the call found and left them.
+void CheckReleases(Report& report)
+{
+    const std::vector<std::wstring> misuses = ReleaseWatch::Misuses();
+    report.Check(CheckId::ReleasesOwnBlocks, misuses.empty(),
+                 misuses.empty() ? std::wstring(L"none released but its own")
+                                 : Enumeration(misuses) + L" (a library releases only blocks it took in this call "
+                                                          L"and does not return; any other block is the "
+                                                          L"program's, or no block at all)");
+}
+
+// Calls GetMyText as Korvane does and checks whatever comes back; `steps` and `threadSteps` receive
+// the settings as the call found and left them.
 void CallAndCheck(libcall::TextFunction getMyText, const GuardedInput& input,
-                  const runtime::FloatingPointState& programSettings, FloatingPointSteps& steps, Report& report)
+                  const runtime::FloatingPointState& programSettings, FloatingPointSteps& steps,
+                  ThreadSettingsSteps& threadSteps, Report& report)
 {
     const wchar_t* answer = nullptr;
     steps.called = true;
+    threadSteps.called = true;
     steps.callEntry = runtime::FloatingPointState::Current();
+    threadSteps.callEntry = ThreadSettings::Current();
+    std::optional<std::wstring> escape;
     try
     {
         const InputWriteWatch watch(input);
-        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings, &steps.callLeft);
+        const ReleaseWatch releases(input.Pointer());
+        answer = libcall::CallTextFunction(getMyText, input.Pointer(), programSettings, &steps.callLeft,
+                                           &threadSteps.callLeft.awareness);
     }
     catch (const runtime::LibraryFault& fault)
     {
         ReportEscape(fault, InputFault(fault.Record(), input), report);
-        return;
+        escape = L"fault";
     }
     catch (const runtime::Error& escaped)
     {
         ReportEscape(escaped, {}, report);
-        return;
+        escape = L"exception";
     }
-    report.Check(true, L"no fault", ExpectedReturn, L"it returned");
+    threadSteps.callLeft.errorMode = GetThreadErrorMode();
+    if (escape)
+        return;
+    report.Check(CheckId::NoFault, true, L"it returned");
     WriteRecord(RecordKind::Stage, L"release");
     CheckAnswer(answer, getMyText, report);
 }
 
 void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)
 {
-    const std::wstring expected = L"the input as it was (it is the program's, read-only)";
     if (const auto written = InputWriteWatch::FirstWrite())
     {
         const auto unit = input.UnitIndexAt(*written);
         std::wstring where = L"the input's page at " + runtime::AddressText(*written) + L", before the text";
         if (unit)
             where = *unit == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*unit);
-        report.Check(false, L"input unchanged", expected,
+        report.Check(CheckId::InputUnchanged, false,
                      L"a write to " + where +
                          L" (the checker keeps the input on read-only pages, so any write faults, even one "
                          L"that would put the text back; in Korvane it would change the program's text)");
@@ -115,13 +123,13 @@ void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Re
         found = (*change == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*change)) +
                 L" changed from " + CodeUnit(input.OriginalAt(*change)) + L" to " + CodeUnit(input.UnitAt(*change));
     }
-    report.Check(!change, L"input unchanged", expected, found);
+    report.Check(CheckId::InputUnchanged, !change, found);
 }
 
 void CheckUnloaded(const std::wstring& path, Report& report)
 {
     const bool gone = GetModuleHandleW(path.c_str()) == nullptr;
-    report.Check(gone, L"unloaded", L"GetModuleHandleW on its path to find nothing after FreeLibrary",
+    report.Check(CheckId::Unloaded, gone,
                  gone ? L"nothing"
                       : L"it still loaded: it keeps itself loaded (pinned with GetModuleHandleExW and "
                         L"GET_MODULE_HANDLE_EX_FLAG_PIN, or loaded once more by itself), so Korvane cannot "
@@ -132,8 +140,7 @@ void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
 {
     const std::size_t blocksAfter = runtime::LiveBlockCount();
     const std::size_t left = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
-    report.Check(left == 0, L"blocks released",
-                 L"no block of the host's memory manager left live but the answer's, which Korvane releases",
+    report.Check(CheckId::BlocksReleased, left == 0,
                  left == 0 ? L"none left" : std::to_wstring(left) + L" left live that nobody will release");
 }
 
@@ -146,6 +153,12 @@ std::wstring LoadFailure(unsigned long error)
         text += L" (a library it imports is neither beside it nor in the system folder)";
     else if (error == ERROR_DLL_INIT_FAILED)
         text += L" (its DllMain returned FALSE)";
+    else if (error == ERROR_BAD_EXE_FORMAT)
+        text += L" (the loader does not take the file for a valid 64-bit image)";
+    else if (error == ERROR_NOACCESS)
+        text += L" (its DllMain faulted, or the loader met an address in the image that leads nowhere)";
+    else if (error == ERROR_MR_MID_NOT_FOUND)
+        text += L" (the loader refused the image and gave no reason: a header or directory of the file is corrupt)";
     return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
 }
 
@@ -158,58 +171,58 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     // Taken before the load, as Korvane takes them: a library may change them in its DllMain.
     steps.program = runtime::FloatingPointState::Current();
     const runtime::RestoreOnExit restoreAtEnd(steps.program);
+    TakeProgramThreadSettings();
+    ThreadSettingsSteps threadSteps;
+    threadSteps.program = ThreadSettings::Current();
+    const LPTOP_LEVEL_EXCEPTION_FILTER filterBefore = CurrentUnhandledFilter();
 
     WriteRecord(RecordKind::Stage, L"load");
     runtime::ModuleOwner library = libcall::LoadLibraryQuietly(libraryPath.c_str(), KorvaneSearch);
     steps.afterLoad = runtime::FloatingPointState::Current();
+    threadSteps.afterLoad = ThreadSettings::Current();
     if (!library)
     {
         const DWORD error = GetLastError();
-        report.Check(false, L"loads", L"the library to load", LoadFailure(error));
+        report.Check(CheckId::Loads, false, LoadFailure(error));
         return {RoundEnd::NotLoaded, error};
     }
-    report.Check(true, L"loads", L"the library to load", L"it loaded");
+    report.Check(CheckId::Loads, true, L"it loaded");
     const LibraryImage image = LibraryImage::Of(library.Get());
 
+    // GetProcAddress walks the library's export table, which a corrupt file can make it fault on.
+    WriteRecord(RecordKind::Stage, L"lookup");
     const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
-    report.Check(getMyText != nullptr, L"export", L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
+    report.Check(CheckId::ExportFound, getMyText != nullptr,
+                 L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
                  getMyText != nullptr ? L"it" : MissingExport(library.Get()));
     if (getMyText != nullptr)
     {
         WriteRecord(RecordKind::Stage, L"call");
-        CallAndCheck(getMyText, text, steps.program, steps, report);
+        CallAndCheck(getMyText, text, steps.program, steps, threadSteps, report);
         CheckInputUnchanged(text, input.text, report);
+        CheckReleases(report);
+        CheckNoQuitPosted(report);
     }
 
     steps.beforeUnload = runtime::FloatingPointState::Current();
+    threadSteps.beforeUnload = ThreadSettings::Current();
     WriteRecord(RecordKind::Stage, L"unload");
     library.Reset();
     steps.afterUnload = runtime::FloatingPointState::Current();
+    threadSteps.afterUnload = ThreadSettings::Current();
     steps.program.Restore();
+    threadSteps.program.Restore();
     CheckUnloaded(libraryPath, report);
     CheckBlocksReleased(blocksBefore, report);
 
     WriteRecord(RecordKind::Stage, L"leftovers");
     CheckFloatingPoint(steps, report);
+    CheckThreadSettings(threadSteps, report);
     CheckThreadsLeft(threadsBefore, image, report);
     WriteRecord(RecordKind::Stage, L"probe");
     CheckHandlersLeft(image, report);
+    CheckFilterLeft(filterBefore, image, report);
     return {getMyText != nullptr ? RoundEnd::Completed : RoundEnd::NoExport};
-}
-
-bool IsNoLibrary(unsigned long loadError) noexcept
-{
-    switch (loadError)
-    {
-    case ERROR_BAD_EXE_FORMAT:
-    case ERROR_BAD_FORMAT:
-    case ERROR_INVALID_EXE_SIGNATURE:
-    case ERROR_EXE_MARKED_INVALID:
-    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace korvane::tools

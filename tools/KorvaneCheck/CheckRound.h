@@ -36,9 +36,6 @@ struct RoundResult
 // step starts.
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report);
 
-// Whether a load error means that the file is no 64-bit library at all.
-bool IsNoLibrary(unsigned long loadError) noexcept;
-
 // What the parent shows for a load that failed with `error`.
 std::wstring LoadFailure(unsigned long error);
 

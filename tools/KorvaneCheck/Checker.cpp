@@ -1,14 +1,16 @@
 #include "tools/KorvaneCheck/Checker.h"
 
+#include "libcall/LibraryContract.h"
+#include "runtime/Errors.h"
 #include "tools/KorvaneCheck/CheckInputs.h"
 #include "tools/KorvaneCheck/CheckRound.h"
 #include "tools/KorvaneCheck/ChildProcess.h"
 #include "tools/KorvaneCheck/ChildVerdict.h"
 #include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/FileKind.h"
 #include "tools/KorvaneCheck/ImportCheck.h"
 #include "tools/KorvaneCheck/Options.h"
 #include "tools/KorvaneCheck/PeImports.h"
-#include "tools/KorvaneCheck/Report.h"
 
 #include <string>
 
@@ -17,28 +19,22 @@ namespace korvane::tools
 namespace
 {
 
-constexpr std::wstring_view NotALibrary = L"Cannot check: the file is not a 64-bit Windows library.";
-
 std::wstring InputName(const CheckInput& input)
 {
     return L"the input \"" + std::wstring(input.name) + L"\"";
 }
 
-} // namespace
-
-int CheckLibrary(const Options& options)
+bool AnySelected(const ReportSettings& settings, std::initializer_list<CheckId> ids)
 {
-    const std::wstring& path = options.library;
-    WriteLine(L"Checking " + path);
-    const PeImports imports = ReadPeImports(path);
-    if (!imports.isPe64)
-    {
-        WriteLine(NotALibrary);
-        return CannotRun;
-    }
-    Report report;
-    CheckImports(path, imports, report);
+    for (const CheckId id : ids)
+        if (settings.Selected(id))
+            return true;
+    return false;
+}
 
+// The rounds and the leak series; false when the checker could not check (`why` says why).
+bool RunRounds(const Options& options, const std::wstring& path, Report& report, std::wstring& why)
+{
     const DWORD timeout = options.timeoutSeconds * 1000;
     const auto inputs = CheckInputs();
     bool allEnded = true;
@@ -46,19 +42,20 @@ int CheckLibrary(const Options& options)
     for (std::size_t i = 0; i < inputs.size(); ++i)
     {
         const CheckInput& input = inputs[i];
-        report.Heading(L"[" + std::to_wstring(i + 1) + L"/" + std::to_wstring(inputs.size()) + L"] " + input.name +
-                       L", " + std::to_wstring(input.text.size()) + L" code units: " + Quoted(input.text));
+        report.BeginRound(std::wstring(input.name),
+                          L"[" + std::to_wstring(i + 1) + L"/" + std::to_wstring(inputs.size()) + L"] " + input.name +
+                              L", " + std::to_wstring(input.text.size()) + L" code units: " + Quoted(input.text));
         const ChildEnd end = RunChildProcess(L"round " + std::to_wstring(i), path, timeout);
         const ChildOutcome outcome = ReportChild(end, InputName(input), options.timeoutSeconds, report);
         if (outcome.cannotCheck)
         {
-            WriteLine(L"Cannot check: " + *outcome.cannotCheck);
-            return CannotRun;
+            why = *outcome.cannotCheck;
+            return false;
         }
         if (outcome.hungLoading)
         {
             // Every other round, and the leak series, would start with the same load and hang the same way.
-            WriteLine(
+            report.Remark(
                 L"The other inputs are skipped: loading the library hangs, and each of them would load it again.");
             allEnded = false;
             break;
@@ -68,40 +65,90 @@ int CheckLibrary(const Options& options)
             allEnded = false;
             continue;
         }
-        if (outcome.result.end == RoundEnd::NotLoaded && i == 0 && IsNoLibrary(outcome.result.loadError))
+        if (outcome.result.end == RoundEnd::NotLoaded)
         {
-            WriteLine(NotALibrary);
-            return CannotRun;
+            report.Remark(L"The other inputs are skipped: the library does not load.");
+            break;
         }
         if (outcome.result.end != RoundEnd::Completed)
         {
-            WriteLine(L"The other inputs are skipped: there is no GetMyText to call.");
+            report.Remark(L"The other inputs are skipped: there is no GetMyText to call.");
             break;
         }
         callable = true;
     }
 
-    if (options.repeat > 0 && callable)
+    if (options.repeat == 0 || !callable ||
+        !AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak, CheckId::ProcessGoesOn}))
+        return true;
+    const CheckInput& input = inputs[LeakInputIndex];
+    report.BeginRound(L"leaks", L"[leaks] " + std::to_wstring(options.repeat) +
+                                    L" loads, calls, releases and unloads in one process, " + InputName(input) + L": " +
+                                    Quoted(input.text));
+    if (!allEnded)
     {
-        const CheckInput& input = inputs[LeakInputIndex];
-        report.Heading(L"[leaks] " + std::to_wstring(options.repeat) +
-                       L" loads, calls, releases and unloads in one process, " + InputName(input) + L": " +
-                       Quoted(input.text));
-        if (!allEnded)
-            report.Note(L"Not measured: a round above did not come to its end.");
+        report.Remark(L"Not measured: a round above did not come to its end.");
+        return true;
+    }
+    const ChildEnd end = RunChildProcess(L"leaks " + std::to_wstring(options.repeat), path, timeout);
+    const ChildOutcome outcome = ReportChild(end, InputName(input), options.timeoutSeconds, report);
+    if (outcome.cannotCheck)
+    {
+        why = *outcome.cannotCheck;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LibraryResult CheckLibrary(const Options& options, const std::wstring& path)
+{
+    LibraryResult result;
+    result.path = path;
+    result.strict = options.report.strict;
+    WriteLine(L"Checking " + path);
+    Report report(options.report);
+    const auto cannotCheck = [&](const std::wstring& why) {
+        WriteLine(L"Cannot check: " + why);
+        result.cannotCheck = why;
+        result.exitCode = CannotRun;
+        result.findings = report.Findings();
+        return result;
+    };
+    try
+    {
+        const PeImports imports = ReadPeImports(path);
+        if (!imports.isPe64)
+        {
+            // Korvane's load fails for such a file and it says so, as for a library that is missing: a
+            // broken contract, not a checker that could not check.
+            report.BeginRound(L"load", L"Loading:");
+            report.Check(CheckId::Loads, false,
+                         DescribeUnloadableFile(path) + L" (Korvane shows \"" + libcall::LibraryNotFoundText + L"\")");
+        }
         else
         {
-            const ChildEnd end = RunChildProcess(L"leaks " + std::to_wstring(options.repeat), path, timeout);
-            const ChildOutcome outcome = ReportChild(end, InputName(input), options.timeoutSeconds, report);
-            if (outcome.cannotCheck)
+            if (options.report.Selected(CheckId::ImportFound))
             {
-                WriteLine(L"Cannot check: " + *outcome.cannotCheck);
-                return CannotRun;
+                report.BeginRound(L"imports", L"Imports, read from the file; Korvane finds them beside the library "
+                                              L"or in the system folder:");
+                CheckImports(path, imports, report);
             }
+            std::wstring why;
+            if (!RunRounds(options, path, report, why))
+                return cannotCheck(why);
         }
     }
+    catch (const runtime::Error& e)
+    {
+        return cannotCheck(e.Message());
+    }
     report.Summary();
-    return report.Failed() == 0 ? AllHold : SomeFail;
+    result.findings = report.Findings();
+    result.skipped = report.Skipped();
+    result.exitCode = report.Failed() == 0 ? AllHold : SomeFail;
+    return result;
 }
 
 } // namespace korvane::tools

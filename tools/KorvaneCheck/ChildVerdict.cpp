@@ -3,6 +3,7 @@
 #include "runtime/LibraryFaultText.h"
 #include "tools/KorvaneCheck/ChildMain.h"
 #include "tools/KorvaneCheck/ChildProcess.h"
+#include "tools/KorvaneCheck/ConsoleText.h"
 #include "tools/KorvaneCheck/Report.h"
 
 #include <cwchar>
@@ -17,13 +18,6 @@ namespace
 {
 
 constexpr unsigned long FastFailStatus = 0xC0000409; // STATUS_STACK_BUFFER_OVERRUN, what __fastfail ends with
-
-std::wstring Hex8(unsigned long value)
-{
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"%08lX", value);
-    return text;
-}
 
 // The step a Stage record names, as a phrase: "in GetMyText", "at load 37 of 200, in GetMyText".
 struct Step
@@ -41,6 +35,8 @@ Step StepOf(const std::wstring& stage)
     words >> step.name >> load >> loads;
     if (step.name == L"load")
         step.where = L"while it was loaded (in its DllMain at DLL_PROCESS_ATTACH)";
+    else if (step.name == L"lookup")
+        step.where = L"while GetProcAddress looked up GetMyText (its export table)";
     else if (step.name == L"call")
         step.where = L"in GetMyText";
     else if (step.name == L"release")
@@ -97,7 +93,7 @@ std::wstring ExceptionText(const Unhandled& unhandled)
 {
     const std::wstring where =
         unhandled.module == L"-" ? L", in no module (code of the library that is gone)" : L" in " + unhandled.module;
-    return L"exception " + Hex8(unhandled.code) + L" (the library " +
+    return L"exception " + Hex(unhandled.code, 8) + L" (the library " +
            std::wstring(runtime::FaultWords(unhandled.code)) + L") at " + unhandled.address + where;
 }
 
@@ -130,7 +126,7 @@ std::wstring Ending(const ChildEnd& end, const Step& step, std::wstring_view inp
     if (unhandled)
         return L"an " + ExceptionText(*unhandled) + L", which nothing handled, ended the process " + step.where + with;
     const std::wstring code =
-        end.exitCode >= 0xC0000000 ? L"status " + Hex8(end.exitCode) : L"exit code " + std::to_wstring(end.exitCode);
+        end.exitCode >= 0xC0000000 ? L"status " + Hex(end.exitCode, 8) : L"exit code " + std::to_wstring(end.exitCode);
     return L"it ended the process with " + code + L" (ExitProcess or TerminateProcess) " + step.where + with +
            L": Korvane would vanish without a word";
 }
@@ -195,17 +191,17 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
     const std::wstring expected = L"each step to end within " + std::to_wstring(timeoutSeconds) +
                                   L" s, leaving the process and the thread that called the library running";
     if (otherThread)
-        report.Check(false, L"process goes on", expected,
+        report.Check(CheckId::ProcessGoesOn, false, expected,
                      L"a thread the library started met an " + ExceptionText(*otherThread) +
                          L", which nothing handled, in the round with " + std::wstring(input) +
                          L": in Korvane that ends the program (the checker held the thread to finish the round)");
     if (outcome.ended)
     {
         if (!otherThread)
-            report.Check(true, L"process goes on", expected, L"they did");
+            report.Check(CheckId::ProcessGoesOn, true, expected, L"they did");
         return outcome;
     }
-    report.Check(false, L"process goes on", expected,
+    report.Check(CheckId::ProcessGoesOn, false, expected,
                  Ending(end, step, input, aborted, unhandled, threadEnded, timeoutSeconds));
     outcome.hungLoading = end.timedOut && step.name == L"load";
     return outcome;

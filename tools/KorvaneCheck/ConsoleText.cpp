@@ -2,7 +2,9 @@
 
 #include "runtime/TextEncoding.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
 
 #include <windows.h>
@@ -106,6 +108,19 @@ std::wstring Enumeration(const std::vector<std::wstring>& items)
             text += i + 1 == items.size() ? L" and " : L", ";
         text += items[i];
     }
+    return text;
+}
+
+std::wstring Hex(std::uintmax_t value, int digits)
+{
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
     return text;
 }
 

@@ -2,6 +2,7 @@
 // Output of the checker, and the few ways it spells values for a person.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ std::wstring Quoted(std::wstring_view text, std::size_t maxUnits = 40);
 // `text` on one line: each run of line breaks becomes a single space, so that a message of several
 // paragraphs (the program's fault reports) stays inside the line of its check.
 std::wstring OneLine(std::wstring_view text);
+
+// `value` in hexadecimal capitals, with at least `digits` digits: Hex(0x1F80, 4) is "1F80".
+std::wstring Hex(std::uintmax_t value, int digits);
+
+// `text` in lower case, for names that Windows compares without case.
+std::wstring Lower(std::wstring text);
 
 // A code unit as U+XXXX.
 std::wstring CodeUnit(wchar_t unit);

@@ -15,13 +15,6 @@ namespace korvane::tools
 namespace
 {
 
-std::wstring Hex(unsigned value, int digits)
-{
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"%0*X", digits, value);
-    return text;
-}
-
 constexpr std::array<const wchar_t*, 6> ExceptionNames{L"invalid operation", L"denormal operand", L"divide by zero",
                                                        L"overflow",          L"underflow",        L"inexact result"};
 constexpr std::array<const wchar_t*, 4> Rounding{L"to nearest", L"down", L"up", L"toward zero"};
@@ -115,9 +108,9 @@ void CheckFloatingPoint(const FloatingPointSteps& steps, Report& report)
                                   L" without its status flags, x87 control word " + Hex(program.x87Control, 4) +
                                   L") as the load, GetMyText and the unload found them";
     if (left.empty())
-        report.Check(true, L"floating-point settings", expected, L"them unchanged");
+        report.Check(CheckId::FloatingPoint, true, expected, L"them unchanged");
     else
-        report.Check(false, L"floating-point settings", expected,
+        report.Check(CheckId::FloatingPoint, false, expected,
                      Enumeration(left) +
                          L" (the x64 calling convention makes them the caller's: a library that changes "
                          L"them puts them back before it returns)");

@@ -1,11 +1,18 @@
 #include "tools/KorvaneCheck/ImportCheck.h"
 
+#include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/FileKind.h"
+#include "tools/KorvaneCheck/FileText.h"
+#include "tools/KorvaneCheck/ImportNames.h"
 #include "tools/KorvaneCheck/PeImports.h"
 #include "tools/KorvaneCheck/Report.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cwctype>
+#include <deque>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -17,12 +24,6 @@ namespace korvane::tools
 namespace
 {
 
-std::wstring Lower(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text;
-}
-
 bool StartsWith(std::wstring_view text, std::wstring_view start)
 {
     return text.substr(0, start.size()) == start;
@@ -32,12 +33,6 @@ std::wstring FolderOf(const std::wstring& path)
 {
     const auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-}
-
-bool IsFile(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::wstring SystemFolder()
@@ -112,82 +107,239 @@ std::wstring ElsewhereNote(const std::wstring& dll)
     return {};
 }
 
+// The walk's limits. A library and the DLLs beside it are a few files of a few KiB of imports each;
+// these are far above that and far below what would make a run slow.
+constexpr std::size_t MaxDllsRead = 256;
+constexpr std::uint64_t MaxWalkBytes = std::uint64_t{64} * 1024 * 1024;
+constexpr auto WalkTimeLimit = std::chrono::seconds(30);
+
+const std::wstring ExpectedPlace =
+    L"it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks";
+
+// A file whose imports are still to be checked, and the name the report gives it.
+struct Importer
+{
+    PeImports imports;
+    std::wstring name; // empty: the library itself
+};
+
 class ImportChecker
 {
   public:
     ImportChecker(const std::wstring& libraryPath, Report& report)
-        : folder_(FolderOf(libraryPath)), system_(SystemFolder()), report_(report)
+        : folder_(FolderOf(libraryPath)), system_(SystemFolder()), report_(report),
+          deadline_(std::chrono::steady_clock::now() + WalkTimeLimit)
     {
+        if (const auto self = PeFile::Open(libraryPath))
+            self_ = self->Identity();
     }
 
-    // Checks the imports of `dlls`, which `importer` imports (empty: the library itself).
-    void Check(const std::vector<std::wstring>& dlls, const std::wstring& importer)
+    // Checks the library's own imports, then those of each DLL beside it that they lead to. A work
+    // list, not recursion, and each file once however it is spelled: a file may lead back to itself
+    // under any number of spellings ("0\..\x.dll", "1\..\x.dll", ...).
+    void Walk(PeImports own)
     {
-        for (const std::wstring& dll : dlls)
-            if (seen_.insert(Lower(dll)).second)
-                CheckOne(dll, importer);
+        std::deque<Importer> work;
+        work.push_back({std::move(own), {}});
+        while (!work.empty())
+        {
+            const Importer next = std::move(work.front());
+            work.pop_front();
+            if (next.imports.cut)
+                report_.Remark(L"Only part of the imports of " + (next.name.empty() ? L"the library" : next.name) +
+                               L" was read: the checker reads at most " + std::to_wstring(MaxWalkBytes >> 20) +
+                               L" MiB of the files, and the first " + std::to_wstring(MaxImportsRead) +
+                               L" imports of each.");
+            for (const ImportedDll& dll : next.imports.dlls)
+            {
+                if (Stopped())
+                    return;
+                CheckOne(dll, next.name, work);
+            }
+        }
     }
 
   private:
-    void CheckOne(const std::wstring& dll, const std::wstring& importer)
+    // Whether a limit of the walk is reached; says so once.
+    bool Stopped()
     {
-        const std::wstring lower = Lower(dll);
-        std::wstring name = L"import " + dll;
+        if (stopped_)
+            return true;
+        std::wstring why;
+        if (std::chrono::steady_clock::now() > deadline_)
+            why = L"it took more than " + std::to_wstring(WalkTimeLimit.count()) + L" s";
+        else if (budget_.Exhausted() || filesRead_ >= MaxDllsRead)
+            why = L"it reads the imports of at most " + std::to_wstring(MaxDllsRead) + L" DLLs and " +
+                  std::to_wstring(MaxWalkBytes >> 20) + L" MiB of them";
+        if (why.empty())
+            return false;
+        stopped_ = true;
+        report_.Remark(L"The checker stopped following the imports (" + why +
+                       L"); those it did not reach are not checked here, but every round below loads the library "
+                       L"with all of them.");
+        return true;
+    }
+
+    void CheckOne(const ImportedDll& dll, const std::wstring& importer, std::deque<Importer>& work)
+    {
+        const std::wstring file = LoaderFileName(dll.name);
+        const std::wstring lower = Lower(file);
+        if (!seenNames_.insert(lower).second)
+            return;
+        std::wstring name = Escaped(dll.name);
         if (!importer.empty())
             name += L" (imported by " + importer + L")";
-        const std::wstring expected =
-            L"it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks";
-        const std::wstring beside = folder_ + L"\\" + dll;
+        const std::wstring& expected = ExpectedPlace;
+        if (!dll.used)
+        {
+            report_.CheckSubject(CheckId::ImportFound, name, true, expected,
+                                 L"nothing imported from it (its lookup list is empty), so the loader skips it "
+                                 L"without looking for it");
+            return;
+        }
+        if (ShapeOf(file) == NameShape::Absolute)
+        {
+            CheckAbsolute(file, name);
+            return;
+        }
+        if (ShapeOf(file) == NameShape::WithFolders)
+        {
+            CheckWithFolders(file, name, Escaped(dll.name), work);
+            return;
+        }
+        const std::wstring beside = folder_ + L"\\" + file;
         if (IsFile(beside))
         {
-            report_.Check(true, name, expected, L"it beside the library (ship it with the library)");
-            const PeImports imports = ReadPeImports(beside);
-            Check(imports.dlls, dll);
+            Follow(beside, name, L"it beside the library (ship it with the library)", Escaped(dll.name), work);
             return;
         }
         bool debug = false;
         if (IsVisualCppRuntime(lower, debug))
         {
             if (debug)
-                report_.Check(false, name, expected,
-                              L"a debug build of the Microsoft C++ run time, which only Visual Studio installs: "
-                              L"build the library as Release");
+                report_.CheckSubject(CheckId::ImportFound, name, false, expected,
+                                     L"a debug build of the Microsoft C++ run time, which only Visual Studio installs: "
+                                     L"build the library as Release");
             else
-                report_.Warn(name, expected,
+                report_.Warn(CheckId::ImportFound, name, expected,
                              L"the Microsoft C++ run time, which is not part of Windows: the user must have the "
                              L"Visual C++ Redistributable installed, or the DLL must lie beside the library");
             return;
         }
         if (StartsWith(lower, L"api-ms-win-") || StartsWith(lower, L"ext-ms-win-"))
         {
-            report_.Check(true, name, expected, L"a system DLL (an API set of Windows)");
+            report_.CheckSubject(CheckId::ImportFound, name, true, expected, L"a system DLL (an API set of Windows)");
             return;
         }
-        if (!system_.empty() && IsFile(system_ + L"\\" + dll))
+        if (!system_.empty() && IsFile(system_ + L"\\" + file))
         {
-            report_.Check(true, name, expected, L"a system DLL");
+            report_.CheckSubject(CheckId::ImportFound, name, true, expected, L"a system DLL");
             return;
         }
-        report_.Check(false, name, expected,
-                      L"it neither beside the library nor in the system folder, so the library does not load in "
-                      L"Korvane" +
-                          ElsewhereNote(dll));
+        report_.CheckSubject(CheckId::ImportFound, name, false, expected,
+                             L"it neither beside the library nor in the system folder, so the library does not load in "
+                             L"Korvane" +
+                                 ElsewhereNote(file));
+    }
+
+    // The loader takes an absolute name as it is, without a search; the checker does not read the file.
+    void CheckAbsolute(const std::wstring& file, const std::wstring& name)
+    {
+        const std::wstring path = FullPathOf(file);
+        if (IsFile(path))
+            report_.Warn(CheckId::ImportFound, name, ExpectedPlace,
+                         L"an absolute path, which the loader takes as it is: a file lies there on this machine, but "
+                         L"a user's machine may have none there (import it by its bare name; the checker does not "
+                         L"read it)");
+        else
+            report_.CheckSubject(CheckId::ImportFound, name, false, ExpectedPlace,
+                                 L"an absolute path, which the loader takes as it is, and no file lies there, so the "
+                                 L"library does not load in Korvane");
+    }
+
+    // The loader takes a name with folders in it relative to each folder of the search in turn, and
+    // follows it wherever it leads, also out of that folder. A file it leads to outside the library's
+    // own folder is not the library's to ship, and the checker does not read it.
+    void CheckWithFolders(const std::wstring& file, const std::wstring& name, const std::wstring& shortName,
+                          std::deque<Importer>& work)
+    {
+        std::vector<std::wstring> tried;
+        for (const std::wstring* folder : {&folder_, &system_})
+        {
+            if (folder->empty())
+                continue;
+            const Destination to = DestinationOf(*folder, file);
+            const wchar_t* const out =
+                folder == &folder_ ? L" (out of the library's folder)" : L" (out of the system folder)";
+            tried.push_back(Escaped(to.path) + (to.inside ? L"" : out));
+            if (!IsFile(to.path))
+                continue;
+            if (!seenPaths_.insert(Lower(to.path)).second)
+                return;
+            if (!to.inside)
+                report_.Warn(CheckId::ImportFound, name, ExpectedPlace,
+                             L"a name with folders in it that leads out of the folder the loader looks in, to " +
+                                 Escaped(to.path) +
+                                 L": a file lies there on this machine, but on a user's machine it is outside "
+                                 L"Korvane's folders (import it by its bare name; the checker does not read it)");
+            else if (folder == &folder_)
+                Follow(to.path, name, L"it beside the library, at " + Escaped(to.path) + L" (ship it with the library)",
+                       shortName, work);
+            else
+                report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace,
+                                     L"a system DLL, at " + Escaped(to.path));
+            return;
+        }
+        report_.CheckSubject(CheckId::ImportFound, name, false, ExpectedPlace,
+                             L"a name with folders in it, which the loader takes relative to each folder it looks in, "
+                             L"and no file where it leads: " +
+                                 Enumeration(tried) + L"; so the library does not load in Korvane");
+    }
+
+    // A DLL found beside the library: reported, and its own imports queued, unless it is a file the
+    // walk has met before under another name (the library itself, most of all).
+    void Follow(const std::wstring& path, const std::wstring& name, const std::wstring& found,
+                const std::wstring& shortName, std::deque<Importer>& work)
+    {
+        const auto file = PeFile::Open(path);
+        if (file && self_ && file->Identity() == *self_)
+        {
+            if (!selfReported_)
+                report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace,
+                                     L"the library itself, which the loader takes as it loads it");
+            selfReported_ = true;
+            return;
+        }
+        if (file && !seenFiles_.insert(file->Identity()).second)
+            return;
+        report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace, found);
+        if (!file || Stopped())
+            return;
+        ++filesRead_;
+        work.push_back({file->ReadImports(budget_), shortName});
     }
 
     std::wstring folder_;
     std::wstring system_;
     Report& report_;
-    std::set<std::wstring> seen_;
+    std::chrono::steady_clock::time_point deadline_;
+    ReadBudget budget_{MaxWalkBytes};
+    std::size_t filesRead_ = 0;
+    bool stopped_ = false;
+    std::optional<FileIdentity> self_;
+    bool selfReported_ = false;
+    std::set<std::wstring> seenNames_; // the names met, in lower case, as the loader looks for them
+    std::set<std::wstring> seenPaths_; // where names with folders led, in lower case
+    std::set<FileIdentity> seenFiles_; // the DLLs beside the library met so far
 };
 
 } // namespace
 
 void CheckImports(const std::wstring& libraryPath, const PeImports& imports, Report& report)
 {
-    report.Heading(L"Imports, read from the file; Korvane finds them beside the library or in the system folder:");
     if (!imports.read)
     {
-        report.Note(L"The import directory could not be read: " + imports.problem + L".");
+        report.Remark(L"The import directory could not be read: " + imports.problem + L".");
         return;
     }
     if (imports.dlls.empty())
@@ -195,7 +347,7 @@ void CheckImports(const std::wstring& libraryPath, const PeImports& imports, Rep
         report.Note(L"none");
         return;
     }
-    ImportChecker(libraryPath, report).Check(imports.dlls, {});
+    ImportChecker(libraryPath, report).Walk(imports);
 }
 
 } // namespace korvane::tools

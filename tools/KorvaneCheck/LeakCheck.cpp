@@ -59,13 +59,14 @@ bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int
     runtime::ModuleOwner library = libcall::LoadLibraryQuietly(path.c_str(), KorvaneSearch);
     if (!library)
     {
-        report.Note(failed + L" the library did not load (" + LoadFailure(GetLastError()) + L").");
+        report.Remark(failed + L" the library did not load (" + LoadFailure(GetLastError()) + L").");
         return false;
     }
+    WriteRecord(RecordKind::Stage, L"lookup " + Step(load, loads));
     const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
     if (getMyText == nullptr)
     {
-        report.Note(failed + L" it had no GetMyText.");
+        report.Remark(failed + L" it had no GetMyText.");
         return false;
     }
     WriteRecord(RecordKind::Stage, L"call " + Step(load, loads));
@@ -76,7 +77,7 @@ bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int
     }
     catch (const runtime::Error& e)
     {
-        report.Note(failed + L" GetMyText failed: \"" + OneLine(e.Message()) + L"\".");
+        report.Remark(failed + L" GetMyText failed: \"" + OneLine(e.Message()) + L"\".");
         return false;
     }
     WriteRecord(RecordKind::Stage, L"unload " + Step(load, loads));
@@ -106,7 +107,7 @@ struct Span
 // One of the leak checks: how much `what` grew per load between two readings, against its limit.
 struct Growth
 {
-    const wchar_t* name;      // the check's name
+    CheckId id;               // the check
     const wchar_t* what;      // what grows, as the expectation names it
     const wchar_t* unit;      // "KiB" or "" for a count
     double scale;             // readings divided by this give the unit
@@ -125,13 +126,13 @@ void CheckGrowth(const Growth& growth, double first, double last, const Span& sp
     const bool holds = perLoad <= growth.limit;
     if (!holds)
         found += std::wstring(L": ") + growth.whatLeaks;
-    report.Check(holds, growth.name,
+    report.Check(growth.id, holds,
                  std::wstring(growth.what) + L" to grow by at most " +
                      Decimal(growth.limit, growth.decimals == 1 ? 0 : 2) + unit + L" per load and unload" + span.Text(),
                  found);
 }
 
-const Growth memoryGrowth{L"no memory leak",
+const Growth memoryGrowth{CheckId::NoMemoryLeak,
                           L"the process's private memory",
                           L"KiB",
                           1024.0,
@@ -139,7 +140,7 @@ const Growth memoryGrowth{L"no memory leak",
                           LeakKiBPerLoad,
                           L"a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
                           L"given back"};
-const Growth handleGrowth{L"no handle leak",
+const Growth handleGrowth{CheckId::NoHandleLeak,
                           L"the process's open handles",
                           L"",
                           1.0,

@@ -39,26 +39,7 @@ std::uintptr_t StartAddress(HANDLE thread)
     return reinterpret_cast<std::uintptr_t>(start);
 }
 
-std::wstring Hex(std::uintptr_t value, int digits)
-{
-    wchar_t text[24];
-    std::swprintf(text, std::size(text), L"%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 // Where an address is: in the unloaded library (by its offset), in a module still loaded, or nowhere.
-std::wstring Whereabouts(std::uintptr_t address, const LibraryImage& image)
-{
-    const std::wstring at = runtime::AddressText(address);
-    if (image.Contains(address))
-        return at + L", in the unloaded " + image.name + L" (" + image.name + L"+0x" + Hex(address - image.base, 1) +
-               L")";
-    const std::wstring module = runtime::ModuleFileNameAt(reinterpret_cast<const void*>(address));
-    if (!module.empty())
-        return at + L" in " + module;
-    return at + L", in memory that belongs to no module now";
-}
-
 bool IsSystemWorker(std::uintptr_t start)
 {
     return _wcsicmp(runtime::ModuleFileNameAt(reinterpret_cast<const void*>(start)).c_str(), L"ntdll.dll") == 0;
@@ -125,6 +106,18 @@ class ProbeWatch
 
 } // namespace
 
+std::wstring Whereabouts(std::uintptr_t address, const LibraryImage& image)
+{
+    const std::wstring at = runtime::AddressText(address);
+    if (image.Contains(address))
+        return at + L", in the unloaded " + image.name + L" (" + image.name + L"+0x" + Hex(address - image.base, 1) +
+               L")";
+    const std::wstring module = runtime::ModuleFileNameAt(reinterpret_cast<const void*>(address));
+    if (!module.empty())
+        return at + L" in " + module;
+    return at + L", in memory that belongs to no module now";
+}
+
 LibraryImage LibraryImage::Of(HMODULE library)
 {
     LibraryImage image;
@@ -176,14 +169,12 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
             text += L" started at " + Whereabouts(start, image);
         left.push_back(text);
     }
-    const std::wstring expected = L"no thread of the library still running after the unload (it starts none, or ends "
-                                  L"each before its DllMain returns from DLL_PROCESS_DETACH)";
     if (left.empty())
     {
-        report.Check(true, L"no thread left", expected, L"none");
+        report.Check(CheckId::NoThreadLeft, true, L"none");
         return;
     }
-    report.Check(false, L"no thread left", expected,
+    report.Check(CheckId::NoThreadLeft, false,
                  std::to_wstring(left.size()) + L" still running: " + Enumeration(left) +
                      L" (once the library is gone its code is too: such a thread faults when it next "
                      L"runs, and takes Korvane down)");
@@ -191,9 +182,6 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
 
 void CheckHandlersLeft(const LibraryImage& image, Report& report)
 {
-    const std::wstring expected =
-        L"no vectored exception handler of the library registered after the unload (each "
-        L"AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes)";
     danglingCount = 0;
     bool reachedGuard = false;
     bool continued = false;
@@ -218,19 +206,19 @@ void CheckHandlersLeft(const LibraryImage& image, Report& report)
         std::vector<std::wstring> where;
         for (std::size_t i = 0; i < found; ++i)
             where.push_back(Whereabouts(dangling[i], image));
-        report.Check(false, L"no exception handler left", expected,
+        report.Check(CheckId::NoHandlerLeft, false,
                      (found == 1 ? L"a handler at " : L"handlers at ") + Enumeration(where) +
                          L": the next exception anywhere in Korvane jumps into memory that is gone");
         return;
     }
     if (continued)
-        report.Check(false, L"no exception handler left", expected,
+        report.Check(CheckId::NoHandlerLeft, false,
                      L"a handler that answered the checker's probe exception with EXCEPTION_CONTINUE_EXECUTION");
     else if (!reachedGuard)
-        report.Check(false, L"no exception handler left", expected,
+        report.Check(CheckId::NoHandlerLeft, false,
                      L"the checker's probe exception came back as exception " + Hex(otherCode, 8));
     else
-        report.Check(true, L"no exception handler left", expected,
+        report.Check(CheckId::NoHandlerLeft, true,
                      L"none (a probe exception raised after the unload met no handler of the library)");
 }
 

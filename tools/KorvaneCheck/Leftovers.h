@@ -26,6 +26,10 @@ struct LibraryImage
     bool Contains(std::uintptr_t address) const noexcept { return address >= base && address - base < size; }
 };
 
+// Where `address` lies, for a person: in the unloaded library (with its offset), in another module,
+// or in no module.
+std::wstring Whereabouts(std::uintptr_t address, const LibraryImage& image);
+
 // The ids of this process's threads now.
 std::vector<DWORD> ThreadIds();
 

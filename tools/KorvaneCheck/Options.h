@@ -1,9 +1,12 @@
 #pragma once
-// The checker's command line: KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll>, or
-// KorvaneCheck --help (-h, /?) or --version.
+// The checker's command line: KorvaneCheck [options] LIBRARY.dll..., or KorvaneCheck --help (-h, /?),
+// --version or --list-checks.
+
+#include "tools/KorvaneCheck/Report.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane::tools
 {
@@ -15,9 +18,13 @@ struct Options
         Check,
         Help,
         Version,
+        ListChecks,
     };
     Request request = Request::Check;
-    std::wstring library;
+    std::vector<std::wstring> libraries;
+    ReportSettings report;
+    std::wstring jsonFile;  // where to write the results as JSON, if anywhere
+    std::wstring junitFile; // and as JUnit XML
     unsigned long timeoutSeconds = 10;
     int repeat = 200; // loads in the series that looks for leaks; 0 for none
 };
@@ -28,6 +35,9 @@ std::optional<Options> ParseOptions(int argc, wchar_t* argv[], std::wstring& err
 
 // Prints the usage text.
 void PrintUsage();
+
+// Prints the catalogue of checks: id, group and expectation.
+void PrintCatalogue();
 
 // Prints the checker's version and the version of the contract it checks.
 void PrintVersion();

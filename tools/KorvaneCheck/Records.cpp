@@ -54,6 +54,44 @@ void WriteRecordFromHandler(RecordKind kind, const char* text) noexcept
     WriteBytes(line, length + 3);
 }
 
+void WriteFinding(const Finding& finding)
+{
+    // A tab inside a field would split it: the texts are for a person, a space reads the same.
+    const auto field = [](std::wstring_view text) {
+        std::wstring copy(text);
+        for (wchar_t& c : copy)
+            if (c == L'\t')
+                c = L' ';
+        return copy;
+    };
+    const wchar_t status[] = {static_cast<wchar_t>(finding.status), L'\0'};
+    WriteRecord(RecordKind::Result, std::wstring(InfoOf(finding.id).key) + L'\t' + status + L'\t' +
+                                        field(finding.subject) + L'\t' + field(finding.expected) + L'\t' +
+                                        field(finding.found));
+}
+
+std::optional<Finding> FindingOf(const Record& record)
+{
+    if (record.kind != RecordKind::Result)
+        return std::nullopt;
+    std::vector<std::wstring_view> fields;
+    std::wstring_view rest = record.text;
+    for (std::size_t tab = rest.find(L'\t'); fields.size() < 4 && tab != std::wstring_view::npos;
+         tab = rest.find(L'\t'))
+    {
+        fields.push_back(rest.substr(0, tab));
+        rest.remove_prefix(tab + 1);
+    }
+    fields.push_back(rest);
+    if (fields.size() != 5 || fields[1].size() != 1)
+        return std::nullopt;
+    const auto id = FindCheck(fields[0]);
+    const auto status = static_cast<Status>(fields[1][0]);
+    if (!id || (status != Status::Pass && status != Status::Fail && status != Status::Warning))
+        return std::nullopt;
+    return Finding{*id, status, std::wstring(fields[2]), std::wstring(fields[3]), std::wstring(fields[4])};
+}
+
 std::vector<Record> ParseRecords(std::string_view written)
 {
     std::vector<Record> records;

@@ -3,6 +3,9 @@
 // file that the parent hands down and reads once the child has ended. A record written is on its way
 // even if the library ends the process a moment later, so the parent knows how far the child got.
 
+#include "tools/KorvaneCheck/Finding.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +17,9 @@ namespace korvane::tools
 
 enum class RecordKind : char
 {
-    Pass = 'P',        // a line of the report, as printed: a check that holds
-    Fail = 'F',        // a check that fails
-    Warning = 'W',     // a warning, no failure
-    Note = 'N',        // a line that is no check
+    Result = 'R',      // a finding: "<check id> TAB <status> TAB <subject> TAB <expected> TAB <found>"
+    Note = 'N',        // a detail that is no check, printed when verbose
+    Remark = 'M',      // a line that is no check, printed in any case
     Stage = 'S',       // the step the child starts now: "load", "call", ... and the load's number in a series
     End = 'E',         // the round came to its end: "<RoundEnd> <load error>"
     Abort = 'A',       // abort() was called (SIGABRT)
@@ -40,6 +42,13 @@ void WriteRecord(RecordKind kind, std::wstring_view text);
 
 // Child: the same for exception handlers and signal handlers: `text` is ASCII, nothing is allocated.
 void WriteRecordFromHandler(RecordKind kind, const char* text) noexcept;
+
+// Child: writes a finding as a Result record.
+void WriteFinding(const Finding& finding);
+
+// Parent: the finding a Result record holds; nothing for a record of another kind or a check id
+// this checker does not know.
+std::optional<Finding> FindingOf(const Record& record);
 
 // Parent: the records in what a child wrote, in order; a line cut short by the child's end is dropped.
 std::vector<Record> ParseRecords(std::string_view written);

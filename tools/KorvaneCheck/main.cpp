@@ -1,13 +1,17 @@
-// KorvaneCheck [--timeout SECONDS] [--repeat N] <library.dll> (or --help, --version): calls the library's GetMyText the
+// KorvaneCheck [options] <library.dll>... (or --help, --version, --list-checks): calls each library's GetMyText the
 // way Korvane does, once per input of a table, each time in a child process of its own, and reports whether it keeps
-// the program's contract (docs/plugin-contract.md). Exit code: 0 when every check holds, 1 when one fails, 2 when the
-// check could not run.
+// the program's contract (docs/plugin-contract.md). Exit code, the worst of all libraries: 0 when every check holds,
+// 1 when one fails, 2 when the check could not run.
 
 #include "runtime/Errors.h"
 #include "tools/KorvaneCheck/Checker.h"
 #include "tools/KorvaneCheck/ChildMain.h"
 #include "tools/KorvaneCheck/ConsoleText.h"
+#include "tools/KorvaneCheck/FileKind.h"
 #include "tools/KorvaneCheck/Options.h"
+#include "tools/KorvaneCheck/ResultFiles.h"
+
+#include <algorithm>
 
 #include <string>
 
@@ -27,12 +31,6 @@ std::wstring FullPath(const std::wstring& path)
     const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
     full.resize(length);
     return full;
-}
-
-bool IsFile(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 int Run(int argc, wchar_t* argv[])
@@ -58,23 +56,44 @@ int Run(int argc, wchar_t* argv[])
         PrintVersion();
         return AllHold;
     }
-    options->library = FullPath(options->library);
-    if (!IsFile(options->library))
+    if (options->request == Options::Request::ListChecks)
     {
-        WriteLine(L"Cannot check: no such file: " + options->library);
-        return CannotRun;
+        PrintCatalogue();
+        return AllHold;
     }
     // A child that faults where nothing catches it ends without a system dialog or a debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    std::vector<LibraryResult> results;
+    int exitCode = AllHold;
+    for (const std::wstring& library : options->libraries)
+    {
+        const std::wstring path = FullPath(library);
+        if (IsFile(path))
+            results.push_back(CheckLibrary(*options, path));
+        else
+        {
+            WriteLine(L"Cannot check: no such file: " + path);
+            LibraryResult missing;
+            missing.path = path;
+            missing.exitCode = CannotRun;
+            missing.cannotCheck = L"no such file";
+            results.push_back(std::move(missing));
+        }
+        exitCode = std::max(exitCode, results.back().exitCode);
+    }
     try
     {
-        return CheckLibrary(*options);
+        if (!options->jsonFile.empty())
+            WriteResultFile(FullPath(options->jsonFile), ResultsAsJson(results));
+        if (!options->junitFile.empty())
+            WriteResultFile(FullPath(options->junitFile), ResultsAsJunit(results));
     }
     catch (const runtime::Error& e)
     {
         WriteLine(L"Cannot check: " + e.Message());
         return CannotRun;
     }
+    return exitCode;
 }
 
 } // namespace
