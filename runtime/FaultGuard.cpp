@@ -149,7 +149,7 @@ void ReserveStackForOverflow() noexcept
 } // namespace
 
 void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
-                  FloatingPointState* libraryLeft)
+                  FloatingPointState* libraryLeft, ThreadDpiAwareness* awarenessLeft)
 {
     ReserveStackForOverflow();
     const ThreadDpiAwareness callerAwareness = ThreadDpiAwareness::Current();
@@ -161,6 +161,8 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
     const int faulted = korvane_call_guarded(&CallCatching, &state, &unused, &fault);
     if (libraryLeft != nullptr)
         *libraryLeft = FloatingPointState::Current();
+    if (awarenessLeft != nullptr)
+        *awarenessLeft = ThreadDpiAwareness::Current();
     programSettings.Restore();
     callerAwareness.Restore();
     if (faulted != 0)

@@ -2,6 +2,7 @@
 // Calls into a library so that nothing the library lets escape can take the program down.
 
 #include "runtime/FloatingPointState.h"
+#include "runtime/ThreadDpiAwareness.h"
 
 #include <windows.h>
 
@@ -18,8 +19,9 @@ namespace korvane::runtime
 // settings are `programSettings` again before anything else of the program runs, and the thread's DPI
 // awareness is what it was before the call. When `libraryLeft`
 // is given, it receives the settings exactly as the call left them (after a return, or where a fault
-// or exception ended it), read before the program's are put back: what the checker reports on.
+// or exception ended it), read before the program's are put back: what the checker reports on; and
+// `awarenessLeft` the DPI awareness as the call left it.
 void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
-                  FloatingPointState* libraryLeft = nullptr);
+                  FloatingPointState* libraryLeft = nullptr, ThreadDpiAwareness* awarenessLeft = nullptr);
 
 } // namespace korvane::runtime
