@@ -4,12 +4,12 @@
 // 1 when one fails, 2 when the check could not run.
 
 #include "runtime/Errors.h"
-#include "tools/KorvaneCheck/Checker.h"
-#include "tools/KorvaneCheck/ChildMain.h"
-#include "tools/KorvaneCheck/ConsoleText.h"
-#include "tools/KorvaneCheck/FileKind.h"
-#include "tools/KorvaneCheck/Options.h"
-#include "tools/KorvaneCheck/ResultFiles.h"
+#include "tools/KorvaneCheck/parent/Checker.h"
+#include "tools/KorvaneCheck/child/ChildMain.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
+#include "tools/KorvaneCheck/shared/FileKind.h"
+#include "tools/KorvaneCheck/parent/Options.h"
+#include "tools/KorvaneCheck/parent/ResultFiles.h"
 
 #include <algorithm>
 

@@ -1,0 +1,123 @@
+#include "tools/KorvaneCheck/checks/AnswerChecks.h"
+
+#include "libcall/AnswerBlock.h"
+#include "libcall/LibraryContract.h"
+#include "runtime/Errors.h"
+#include "runtime/LibraryFaultText.h"
+#include "runtime/MemoryManager.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
+#include "tools/KorvaneCheck/shared/Report.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane::tools
+{
+namespace
+{
+
+// The header's size as the texts spell it: "4 bytes past", "the 4-byte header".
+std::wstring HeaderBytes()
+{
+    return std::to_wstring(libcall::AnswerHeaderSize);
+}
+
+std::wstring ExpectedBlock()
+{
+    return L"null, or " + HeaderBytes() + L" bytes past the start of a live block of the host's memory manager";
+}
+
+std::wstring Bytes(std::size_t count)
+{
+    return std::to_wstring(count) + (count == 1 ? L" byte" : L" bytes");
+}
+
+std::wstring Units(std::size_t count)
+{
+    return std::to_wstring(count) + (count == 1 ? L" code unit" : L" code units");
+}
+
+// What a pointer that Korvane refuses is, as far as the memory manager can tell without reading it.
+std::wstring DescribeRefused(const wchar_t* answer)
+{
+    const std::wstring at = L"address " + runtime::AddressText(reinterpret_cast<std::uintptr_t>(answer));
+    if (runtime::LiveBlockSize(answer))
+        return at + L", the start of a live block: the " + HeaderBytes() +
+               L"-byte size header in front of the text is missing";
+    return at + L", which is not " + HeaderBytes() + L" bytes past the start of any live block";
+}
+
+void CheckHeader(const libcall::AnswerBlock& answer, Report& report)
+{
+    const std::size_t size = answer.BlockSize();
+    const std::uint32_t header = answer.DeclaredSize().value_or(0);
+    std::wstring found = std::to_wstring(header);
+    if (header != size)
+    {
+        found += L" in a block of " + Bytes(size);
+        if (header + libcall::AnswerHeaderSize == size)
+            found += L" (the size must count the " + HeaderBytes() + L"-byte header too)";
+    }
+    report.Check(CheckId::SizeHeader, header == size,
+                 L"the uint32 in front of the text to be the block's size, " + std::to_wstring(size), found);
+}
+
+void CheckNul(const libcall::AnswerBlock& answer, Report& report)
+{
+    const std::size_t capacity = answer.Capacity();
+    const std::wstring expected = L"a NUL within the block's " + Units(capacity);
+    const auto length = answer.TextLength();
+    if (!length)
+    {
+        report.Check(CheckId::NulInside, false, expected,
+                     L"none (Korvane shows all " + Units(capacity) + L" up to the block's end)");
+        report.Note(L"answer: " + Quoted(answer.Text()));
+        return;
+    }
+    report.Check(CheckId::NulInside, true, expected, L"a NUL after " + Units(*length));
+    report.Note(L"answer: " + Units(*length) + L" " + Quoted(answer.Text()));
+}
+
+void CheckBlock(const libcall::AnswerBlock& answer, Report& report)
+{
+    if (!answer.HasAnswer())
+    {
+        report.Check(CheckId::AnswerBlock, true, ExpectedBlock(), L"null (Korvane shows an empty text)");
+        return;
+    }
+    report.Check(CheckId::AnswerBlock, true, ExpectedBlock(),
+                 HeaderBytes() + L" bytes past the start of a live block of " + Bytes(answer.BlockSize()));
+    // A block without room for the header and one code unit can hold neither a size nor a NUL.
+    if (answer.Capacity() == 0)
+        report.Check(CheckId::SizeHeader, false, L"room for the size header and a NUL",
+                     L"a block of only " + Bytes(answer.BlockSize()));
+    else
+    {
+        CheckHeader(answer, report);
+        CheckNul(answer, report);
+    }
+}
+
+} // namespace
+
+void CheckAnswer(const wchar_t* answer, libcall::TextFunction getMyText, Report& report)
+{
+    std::optional<libcall::AnswerBlock> block;
+    try
+    {
+        block.emplace(libcall::AnswerBlock::TakeOver(answer, getMyText));
+    }
+    catch (const runtime::InvalidPointer&)
+    {
+        // The line says why itself; of Korvane's report, its first line is what people search for.
+        report.Check(CheckId::AnswerBlock, false, ExpectedBlock(),
+                     DescribeRefused(answer) + L" (Korvane shows \"" +
+                         std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
+        return;
+    }
+    // The block goes back to the memory manager when `block` goes out of scope, after the checks.
+    CheckBlock(*block, report);
+}
+
+} // namespace korvane::tools

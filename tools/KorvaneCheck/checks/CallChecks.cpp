@@ -1,0 +1,86 @@
+#include "tools/KorvaneCheck/checks/CallChecks.h"
+
+#include "runtime/Errors.h"
+#include "runtime/LibraryFaultText.h"
+#include "tools/KorvaneCheck/child/GuardedInput.h"
+#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
+#include "tools/KorvaneCheck/shared/Report.h"
+
+#include <vector>
+
+namespace korvane::tools
+{
+namespace
+{
+
+// A fault or exception that left GetMyText, with the message Korvane would show.
+void ReportEscape(const runtime::Error& escaped, std::wstring_view why, Report& report)
+{
+    std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
+    if (!why.empty())
+        found.append(L" (").append(why).append(L")");
+    report.Check(CheckId::NoFault, false, found + L" (Korvane shows this message in a box)");
+}
+
+// What a fault inside the input's memory says about the library.
+std::wstring_view InputFault(const runtime::FaultRecord& record, const GuardedInput& input)
+{
+    const auto& touched = record.accessedAddress;
+    if (!touched)
+        return {};
+    if (input.IsGuardPage(*touched))
+        return L"it read past the input's closing NUL";
+    if (record.accessKind == 1u && input.IsTextPage(*touched))
+        return L"it wrote to its input, which the checker keeps on read-only pages";
+    return {};
+}
+
+} // namespace
+
+void CheckReturned(Report& report)
+{
+    report.Check(CheckId::NoFault, true, L"it returned");
+}
+
+void CheckEscaped(const runtime::Error& escaped, const GuardedInput& input, Report& report)
+{
+    const auto* const fault = dynamic_cast<const runtime::LibraryFault*>(&escaped);
+    ReportEscape(escaped, fault != nullptr ? InputFault(fault->Record(), input) : std::wstring_view(), report);
+}
+
+void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)
+{
+    if (const auto written = InputWriteWatch::FirstWrite())
+    {
+        const auto unit = input.UnitIndexAt(*written);
+        std::wstring where = L"the input's page at " + runtime::AddressText(*written) + L", before the text";
+        if (unit)
+            where = *unit == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*unit);
+        report.Check(CheckId::InputUnchanged, false,
+                     L"a write to " + where +
+                         L" (the checker keeps the input on read-only pages, so any write faults, even one "
+                         L"that would put the text back; in Korvane it would change the program's text)");
+        return;
+    }
+    const auto change = input.FirstChange();
+    std::wstring found = L"it unchanged";
+    if (change)
+    {
+        found = (*change == text.size() ? L"its closing NUL" : L"code unit " + std::to_wstring(*change)) +
+                L" changed from " + CodeUnit(input.OriginalAt(*change)) + L" to " + CodeUnit(input.UnitAt(*change));
+    }
+    report.Check(CheckId::InputUnchanged, !change, found);
+}
+
+void CheckReleases(Report& report)
+{
+    const std::vector<std::wstring> misuses = ReleaseWatch::Misuses();
+    report.Check(CheckId::ReleasesOwnBlocks, misuses.empty(),
+                 misuses.empty() ? std::wstring(L"none released but its own")
+                                 : Enumeration(misuses) + L" (a library releases only blocks it took in this call "
+                                                          L"and does not return; any other block is the "
+                                                          L"program's, or no block at all)");
+}
+
+} // namespace korvane::tools

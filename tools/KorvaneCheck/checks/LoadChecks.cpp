@@ -1,0 +1,39 @@
+#include "tools/KorvaneCheck/checks/LoadChecks.h"
+
+#include "libcall/LibraryContract.h"
+#include "runtime/SystemError.h"
+#include "tools/KorvaneCheck/checks/ExportNames.h"
+#include "tools/KorvaneCheck/shared/Report.h"
+
+namespace korvane::tools
+{
+
+void CheckLoaded(HMODULE library, unsigned long error, Report& report)
+{
+    report.Check(CheckId::Loads, library != nullptr, library != nullptr ? L"it loaded" : LoadFailure(error));
+}
+
+std::wstring LoadFailure(unsigned long error)
+{
+    std::wstring text = runtime::SystemErrorText(error);
+    if (error == ERROR_MOD_NOT_FOUND)
+        text += L" (a library it imports is neither beside it nor in the system folder)";
+    else if (error == ERROR_DLL_INIT_FAILED)
+        text += L" (its DllMain returned FALSE)";
+    else if (error == ERROR_BAD_EXE_FORMAT)
+        text += L" (the loader does not take the file for a valid 64-bit image)";
+    else if (error == ERROR_NOACCESS)
+        text += L" (its DllMain faulted, or the loader met an address in the image that leads nowhere)";
+    else if (error == ERROR_MR_MID_NOT_FOUND)
+        text += L" (the loader refused the image and gave no reason: a header or directory of the file is corrupt)";
+    return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
+}
+
+void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, Report& report)
+{
+    report.Check(CheckId::ExportFound, getMyText != nullptr,
+                 L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
+                 getMyText != nullptr ? L"it" : MissingExportFinding(library));
+}
+
+} // namespace korvane::tools

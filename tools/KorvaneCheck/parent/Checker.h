@@ -1,0 +1,34 @@
+#pragma once
+// The parent's side of a check: the library's imports, one child process per input, the series of
+// loads that looks for leaks, and the summary.
+
+#include "tools/KorvaneCheck/shared/Report.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::tools
+{
+
+struct Options;
+
+inline constexpr int AllHold = 0;
+inline constexpr int SomeFail = 1;
+inline constexpr int CannotRun = 2;
+
+// What the check of one library came to, for the result files.
+struct LibraryResult
+{
+    std::wstring path;
+    int exitCode = AllHold;
+    std::optional<std::wstring> cannotCheck; // why the checker could not check, when it could not
+    std::vector<RoundFinding> findings;
+    std::vector<CheckId> skipped;
+    bool strict = false;
+};
+
+// Checks the library at `path` (a full path) as `options` ask, printing as it goes.
+LibraryResult CheckLibrary(const Options& options, const std::wstring& path);
+
+} // namespace korvane::tools

@@ -1,0 +1,265 @@
+#include "tools/KorvaneCheck/parent/ChildProcess.h"
+
+#include "runtime/Errors.h"
+#include "runtime/HandleOwner.h"
+#include "runtime/ModuleName.h"
+#include "runtime/SystemError.h"
+#include "tools/KorvaneCheck/child/ChildMain.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvane::tools
+{
+namespace
+{
+
+// How often the parent looks whether the child has written something new.
+constexpr DWORD PollMilliseconds = 50;
+
+// How long the child may take to write its first record, which it does before it loads the library:
+// the time a cold Wine needs to start a process, not the library's.
+constexpr DWORD StartMilliseconds = 60 * 1000;
+
+// How long to wait for a child that was told to end.
+constexpr DWORD TerminateWaitMilliseconds = 5000;
+
+// The exit code of a child that the checker ended because it ran out of time.
+constexpr UINT TimedOutExit = 0x4B435430; // "KCT0"
+
+// How often a start that failed in a way that may pass is tried, and the pause before the first retry,
+// doubled for each one after it (0.2 + 0.4 + 0.8 + 1.6 s at most in all).
+constexpr int StartTries = 5;
+constexpr DWORD FirstRetryPauseMilliseconds = 200;
+
+SECURITY_ATTRIBUTES Inheritable()
+{
+    SECURITY_ATTRIBUTES attributes{};
+    attributes.nLength = sizeof attributes;
+    attributes.bInheritHandle = TRUE;
+    return attributes;
+}
+
+// A temporary file for the child's records, removed when the last handle to it closes.
+runtime::KernelHandleOwner RecordsFile()
+{
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"kvc", 0, name) == 0)
+        throw runtime::Error(runtime::FailedCallText(L"No temporary file for a child's records"));
+    SECURITY_ATTRIBUTES inherit = Inheritable();
+    runtime::KernelHandleOwner file(
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file)
+        throw runtime::Error(runtime::FailedCallText(L"No temporary file for a child's records"));
+    return file;
+}
+
+// The job that ends the child and all it started when its handle closes.
+runtime::KernelHandleOwner KillingJob()
+{
+    runtime::KernelHandleOwner job(CreateJobObjectW(nullptr, nullptr));
+    if (!job)
+        throw runtime::Error(runtime::FailedCallText(L"No job for a child process"));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+LONGLONG FileSize(HANDLE file)
+{
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file, &size);
+    return size.QuadPart;
+}
+
+std::string ReadAll(HANDLE file)
+{
+    std::string content(static_cast<std::size_t>(FileSize(file)), '\0');
+    LARGE_INTEGER start{};
+    SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
+    DWORD read = 0;
+    if (!content.empty() && !ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr))
+        read = 0;
+    content.resize(read);
+    return content;
+}
+
+// Failures of CreateProcessW that say the system was short of something for a moment, not that the
+// checker or its command line is wrong.
+bool MayPass(DWORD error)
+{
+    switch (error)
+    {
+    case ERROR_INTERNAL_ERROR: // what Wine says when its server is busy
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_COMMITMENT_LIMIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The attribute list that limits what the child inherits to the handles named: the records file and
+// the NUL device, not every inheritable handle the checker happens to hold.
+class InheritedHandles
+{
+  public:
+    explicit InheritedHandles(std::array<HANDLE, 2> handles) : handles_(handles)
+    {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_ = std::make_unique<std::byte[]>(size);
+        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size))
+            throw runtime::Error(runtime::FailedCallText(L"No attribute list for a child process"));
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                       sizeof(HANDLE) * handles_.size(), nullptr, nullptr))
+        {
+            DeleteProcThreadAttributeList(list_);
+            throw runtime::Error(runtime::FailedCallText(L"The child's handles could not be named"));
+        }
+    }
+    ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const noexcept { return list_; }
+
+  private:
+    std::array<HANDLE, 2> handles_; // the list points at this array until it is deleted
+    std::unique_ptr<std::byte[]> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// A child that was started, or the error that kept it from starting.
+struct Started
+{
+    runtime::KernelHandleOwner process;
+    DWORD error = ERROR_SUCCESS;
+};
+
+Started StartChild(std::wstring_view task, const std::wstring& libraryPath, HANDLE records, HANDLE nul, HANDLE job)
+{
+    const std::wstring exe = runtime::ExecutablePath();
+    std::wstring commandLine = L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + std::wstring(task) + L" " +
+                               std::to_wstring(reinterpret_cast<std::uintptr_t>(records)) + L" \"" + libraryPath +
+                               L"\"";
+    const InheritedHandles inherited({records, nul});
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nul;
+    startup.StartupInfo.hStdOutput = nul;
+    startup.StartupInfo.hStdError = nul;
+    startup.lpAttributeList = inherited.List();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &started))
+        return {{}, GetLastError()};
+    Started child{runtime::KernelHandleOwner(started.hProcess)};
+    const runtime::KernelHandleOwner thread(started.hThread);
+    AssignProcessToJobObject(job, child.process.Get());
+    ResumeThread(thread.Get());
+    return child;
+}
+
+// Waits for the child until it ends, or until it has written nothing for longer than its limit.
+ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutMilliseconds)
+{
+    ChildEnd end;
+    LONGLONG written = 0;
+    ULONGLONG lastProgress = GetTickCount64();
+    while (WaitForSingleObject(process, PollMilliseconds) == WAIT_TIMEOUT)
+    {
+        const LONGLONG size = FileSize(records);
+        const ULONGLONG now = GetTickCount64();
+        if (size != written)
+        {
+            written = size;
+            lastProgress = now;
+        }
+        else if (now - lastProgress >=
+                 (written == 0 ? std::max(StartMilliseconds, timeoutMilliseconds) : timeoutMilliseconds))
+        {
+            end.timedOut = true;
+            TerminateJobObject(job, TimedOutExit);
+            TerminateProcess(process, TimedOutExit);
+            // Bounded: a process the system cannot end must not hold up the whole report.
+            WaitForSingleObject(process, TerminateWaitMilliseconds);
+            break;
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    end.exitCode = code;
+    end.records = ParseRecords(ReadAll(records));
+    return end;
+}
+
+// One try: nothing when the child could not be started, or was lost before it wrote its first record
+// (which it does before anything else, so no library was involved), in a way that may pass.
+std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds,
+                                 std::wstring& whyNot)
+{
+    const runtime::KernelHandleOwner records = RecordsFile();
+    SECURITY_ATTRIBUTES inherit = Inheritable();
+    // The library's own output, if it prints, goes nowhere: the report is the parent's.
+    const runtime::KernelHandleOwner nul(CreateFileW(
+        L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+    if (!nul)
+        throw runtime::Error(runtime::FailedCallText(L"The NUL device could not be opened"));
+    const runtime::KernelHandleOwner job = KillingJob();
+
+    const Started child = StartChild(task, libraryPath, records.Get(), nul.Get(), job.Get());
+    if (!child.process)
+    {
+        whyNot = L"the checker's child process could not be started (" + runtime::SystemErrorText(child.error) + L")";
+        if (!MayPass(child.error))
+            throw runtime::Error(L"The checker's child process could not be started (" +
+                                 runtime::SystemErrorText(child.error) + L")");
+        return std::nullopt;
+    }
+    ChildEnd end = WaitForChild(child.process.Get(), records.Get(), job.Get(), timeoutMilliseconds);
+    if (end.records.empty() && !end.timedOut)
+    {
+        whyNot =
+            L"the checker's child process ended before it began (exit code " + std::to_wstring(end.exitCode) + L")";
+        return std::nullopt;
+    }
+    return end;
+}
+
+} // namespace
+
+ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds)
+{
+    std::vector<std::wstring> retries;
+    DWORD pause = FirstRetryPauseMilliseconds;
+    for (int attempt = 1;; ++attempt)
+    {
+        std::wstring whyNot;
+        if (std::optional<ChildEnd> end = TryRound(task, libraryPath, timeoutMilliseconds, whyNot))
+        {
+            end->retries = std::move(retries);
+            return std::move(*end);
+        }
+        if (attempt == StartTries)
+            throw runtime::Error(L"After " + std::to_wstring(StartTries) + L" tries: " + whyNot);
+        retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(StartTries) + L": " + whyNot +
+                          L"; trying again in " + std::to_wstring(pause) + L" ms.");
+        Sleep(pause);
+        pause *= 2;
+    }
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,35 @@
+#pragma once
+// The parent's side of a child process of the checker: starts it in a job of its own with a file for
+// its records, waits for it under a time limit, and hands back what it wrote and how it ended.
+
+#include "tools/KorvaneCheck/shared/Records.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <windows.h>
+
+namespace korvane::tools
+{
+
+struct ChildEnd
+{
+    std::vector<Record> records;
+    bool timedOut = false;      // a step took longer than the limit, and the checker ended the process
+    unsigned long exitCode = 0; // the process's exit code (when it did not time out)
+    // One line for each start that failed in a way that may pass and was tried again.
+    std::vector<std::wstring> retries;
+};
+
+// Runs "KorvaneCheck.exe --child <task> <records handle> "<libraryPath>"" (ChildMain.h). The time limit
+// counts from the child's last record: each step of a round starts with one, so it bounds every step
+// (a load, a call, a release, an unload) rather than the whole series; until the first record, which
+// the child writes before it loads the library, it has a minute to start.
+// The system now and then refuses to start a process, or loses one before any of its code runs, when
+// the machine is busy (CreateProcessW fails with error 1359 under Wine): such a start is tried again
+// after a short, growing pause, and the whole round with it, a few times. The job ends every process
+// the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
+ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds);
+
+} // namespace korvane::tools

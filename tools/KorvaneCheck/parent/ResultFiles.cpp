@@ -1,0 +1,232 @@
+#include "tools/KorvaneCheck/parent/ResultFiles.h"
+
+#include "runtime/Errors.h"
+#include "runtime/HandleOwner.h"
+#include "runtime/SystemError.h"
+#include "runtime/TextEncoding.h"
+
+#include <cstdio>
+
+#include <windows.h>
+
+namespace korvane::tools
+{
+namespace
+{
+
+std::string_view StatusName(Status status)
+{
+    switch (status)
+    {
+    case Status::Pass:
+        return "pass";
+    case Status::Fail:
+        return "fail";
+    default:
+        return "warning";
+    }
+}
+
+std::string_view Outcome(const LibraryResult& result)
+{
+    return result.exitCode == AllHold ? "pass" : result.exitCode == SomeFail ? "fail" : "cannot-check";
+}
+
+std::string FileName(const std::wstring& path)
+{
+    const auto slash = path.find_last_of(L"\\/");
+    return runtime::ToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; an unpaired surrogate, which
+// UTF-8 cannot carry, as its \u escape.
+std::string Json(std::wstring_view text)
+{
+    std::string out = "\"";
+    std::size_t plain = 0;
+    const auto flush = [&](std::size_t upTo) {
+        out += runtime::ToUtf8(text.substr(plain, upTo - plain));
+        plain = upTo + 1;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0x20 && c != L'"' && c != L'\\' && !high && !low)
+            continue;
+        flush(i);
+        if (c == L'"' || c == L'\\')
+            (out += '\\') += static_cast<char>(c);
+        else
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        }
+    }
+    flush(text.size());
+    return out += '"';
+}
+
+// Text for an XML attribute or element: the five special characters escaped, and what XML 1.0 may
+// not hold at all (control characters, unpaired surrogates) spelled as \x{XXXX}.
+std::string Xml(std::wstring_view text)
+{
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        {
+            out += c;
+            out += text[++i];
+            continue;
+        }
+        switch (c)
+        {
+        case L'&':
+            out += L"&amp;";
+            break;
+        case L'<':
+            out += L"&lt;";
+            break;
+        case L'>':
+            out += L"&gt;";
+            break;
+        case L'"':
+            out += L"&quot;";
+            break;
+        case L'\'':
+            out += L"&apos;";
+            break;
+        default:
+            if ((c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
+            {
+                wchar_t code[16];
+                std::swprintf(code, 16, L"\\x{%04X}", static_cast<unsigned>(c));
+                out += code;
+            }
+            else
+                out += c;
+        }
+    }
+    return runtime::ToUtf8(out);
+}
+
+bool CountsAsFailure(const LibraryResult& result, Status status)
+{
+    return status == Status::Fail || (status == Status::Warning && result.strict);
+}
+
+std::string TestCaseName(const RoundFinding& item)
+{
+    std::wstring name(InfoOf(item.finding.id).key);
+    if (!item.finding.subject.empty())
+        name += L" " + item.finding.subject;
+    return Xml(name + L" [" + item.round + L"]");
+}
+
+void AppendSuite(const LibraryResult& result, std::string& out)
+{
+    const std::string library = Xml(runtime::FromUtf8(FileName(result.path)));
+    int failures = 0;
+    for (const RoundFinding& item : result.findings)
+        failures += CountsAsFailure(result, item.finding.status) ? 1 : 0;
+    const int errors = result.cannotCheck ? 1 : 0;
+    const std::size_t tests = result.findings.size() + result.skipped.size() + (errors != 0 ? 1 : 0);
+    out += "  <testsuite name=\"" + library + "\" tests=\"" + std::to_string(tests) + "\" failures=\"" +
+           std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" +
+           std::to_string(result.skipped.size()) + "\">\n";
+    out += "    <properties><property name=\"path\" value=\"" + Xml(result.path) + "\"/></properties>\n";
+    for (const RoundFinding& item : result.findings)
+    {
+        const Finding& finding = item.finding;
+        out += "    <testcase classname=\"" + library + "\" name=\"" + TestCaseName(item) + "\"";
+        const std::string expected = "expected " + Xml(finding.expected);
+        const std::string found = "found " + Xml(finding.found);
+        if (CountsAsFailure(result, finding.status))
+            out += ">\n      <failure type=\"" + std::string(finding.status == Status::Fail ? "FAIL" : "WARN") +
+                   "\" message=\"" + expected + "\">" + found + "</failure>\n    </testcase>\n";
+        else if (finding.status == Status::Warning)
+            out += ">\n      <system-out>WARN " + expected + "; " + found + "</system-out>\n    </testcase>\n";
+        else
+            out += "/>\n";
+    }
+    for (const CheckId id : result.skipped)
+        out += "    <testcase classname=\"" + library + "\" name=\"" + Xml(InfoOf(id).key) +
+               "\">\n      <skipped message=\"skipped as asked\"/>\n    </testcase>\n";
+    if (result.cannotCheck)
+        out += "    <testcase classname=\"" + library + "\" name=\"checker\">\n      <error message=\"" +
+               Xml(*result.cannotCheck) + "\"/>\n    </testcase>\n";
+    out += "  </testsuite>\n";
+}
+
+} // namespace
+
+std::string ResultsAsJson(const std::vector<LibraryResult>& results)
+{
+    std::string out = "{\n  \"checker\": " + Json(L"KorvaneCheck " KORVANE_CHECKER_VERSION) + ",\n  \"libraries\": [";
+    for (std::size_t l = 0; l < results.size(); ++l)
+    {
+        const LibraryResult& result = results[l];
+        out += l == 0 ? "\n" : ",\n";
+        out += "    {\n      \"library\": " + Json(result.path) + ",\n      \"result\": \"" +
+               std::string(Outcome(result)) + "\",\n      \"exitCode\": " + std::to_string(result.exitCode) + ",\n";
+        if (result.cannotCheck)
+            out += "      \"cannotCheck\": " + Json(*result.cannotCheck) + ",\n";
+        out += "      \"skipped\": [";
+        for (std::size_t i = 0; i < result.skipped.size(); ++i)
+            out += (i == 0 ? "" : ", ") + Json(InfoOf(result.skipped[i]).key);
+        out += "],\n      \"checks\": [";
+        for (std::size_t i = 0; i < result.findings.size(); ++i)
+        {
+            const RoundFinding& item = result.findings[i];
+            out += i == 0 ? "\n" : ",\n";
+            out += "        {\"id\": " + Json(InfoOf(item.finding.id).key) + ", \"status\": \"" +
+                   std::string(StatusName(item.finding.status)) + "\", \"round\": " + Json(item.round);
+            if (!item.finding.subject.empty())
+                out += ", \"subject\": " + Json(item.finding.subject);
+            out += ", \"expected\": " + Json(item.finding.expected) + ", \"found\": " + Json(item.finding.found) + "}";
+        }
+        out += result.findings.empty() ? "]\n    }" : "\n      ]\n    }";
+    }
+    return out + (results.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+std::string ResultsAsJunit(const std::vector<LibraryResult>& results)
+{
+    std::string suites;
+    int tests = 0;
+    int failures = 0;
+    int errors = 0;
+    for (const LibraryResult& result : results)
+    {
+        AppendSuite(result, suites);
+        tests += static_cast<int>(result.findings.size() + result.skipped.size()) + (result.cannotCheck ? 1 : 0);
+        for (const RoundFinding& item : result.findings)
+            failures += CountsAsFailure(result, item.finding.status) ? 1 : 0;
+        errors += result.cannotCheck ? 1 : 0;
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"KorvaneCheck\" tests=\"" +
+           std::to_string(tests) + "\" failures=\"" + std::to_string(failures) + "\" errors=\"" +
+           std::to_string(errors) + "\">\n" + suites + "</testsuites>\n";
+}
+
+void WriteResultFile(const std::wstring& path, const std::string& content)
+{
+    const runtime::KernelHandleOwner file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+        written != content.size())
+        throw runtime::Error(runtime::FailedCallText(L"The results could not be written to " + path));
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,83 @@
+#include "tools/KorvaneCheck/shared/Catalogue.h"
+
+#include <array>
+
+namespace korvane::tools
+{
+namespace
+{
+
+constexpr std::array checks{
+    CheckInfo{CheckId::ImportFound, L"import-found", L"imports", L"file",
+              L"every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder"},
+    CheckInfo{CheckId::Loads, L"loads", L"load", L"load", L"the library to load"},
+    CheckInfo{CheckId::ExportFound, L"export-found", L"load", L"lookup", L"an export named exactly GetMyText"},
+    CheckInfo{CheckId::NoFault, L"no-fault", L"call", L"call",
+              L"GetMyText to return with no fault or exception escaping"},
+    CheckInfo{CheckId::AnswerBlock, L"answer-block", L"answer", L"release",
+              L"null, or 4 bytes past the start of a live block of the host's memory manager"},
+    CheckInfo{CheckId::SizeHeader, L"size-header", L"answer", L"release",
+              L"the uint32 in front of the text to be the block's size, header included"},
+    CheckInfo{CheckId::NulInside, L"nul-inside", L"answer", L"release", L"a NUL that ends the text inside its block"},
+    CheckInfo{CheckId::InputUnchanged, L"input-unchanged", L"call", L"call",
+              L"the input as it was (it is the program's, read-only)"},
+    CheckInfo{CheckId::ReleasesOwnBlocks, L"releases-own-blocks", L"call", L"call",
+              L"KorvaneFree called only on blocks the library allocated in this call"},
+    CheckInfo{CheckId::NoQuitPosted, L"no-quit-posted", L"call", L"call",
+              L"no quit message posted to the calling thread (it would end Korvane's message loop)"},
+    CheckInfo{CheckId::Unloaded, L"unloaded", L"unload", L"unload",
+              L"GetModuleHandleW on its path to find nothing after FreeLibrary"},
+    CheckInfo{CheckId::BlocksReleased, L"blocks-released", L"unload", L"unload",
+              L"no block of the host's memory manager left live but the answer's, which Korvane releases"},
+    CheckInfo{CheckId::FloatingPoint, L"floating-point", L"leftovers", L"after unload",
+              L"the floating-point control settings as the load, GetMyText and the unload found them"},
+    CheckInfo{CheckId::ThreadSettings, L"thread-settings", L"leftovers", L"after unload",
+              L"the calling thread's DPI awareness and error mode as the load, the call and the unload found them"},
+    CheckInfo{
+        CheckId::NoThreadLeft, L"no-thread-left", L"leftovers", L"after unload",
+        L"no thread of the library still running after the unload (it starts none, or ends each before its DllMain "
+        L"returns from DLL_PROCESS_DETACH)"},
+    CheckInfo{CheckId::NoHandlerLeft, L"no-handler-left", L"leftovers", L"after unload",
+              L"no vectored exception handler of the library registered after the unload (each "
+              L"AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes)"},
+    CheckInfo{CheckId::NoFilterLeft, L"no-filter-left", L"leftovers", L"after unload",
+              L"the process's unhandled-exception filter not pointing into the library after the unload"},
+    CheckInfo{CheckId::ProcessGoesOn, L"process-goes-on", L"process", L"every step",
+              L"each step to end within the time limit, leaving the process and the thread that called the library "
+              L"running"},
+    CheckInfo{CheckId::NoMemoryLeak, L"no-memory-leak", L"leaks", L"series",
+              L"the process's private memory not to grow with loads, calls and unloads"},
+    CheckInfo{CheckId::NoHandleLeak, L"no-handle-leak", L"leaks", L"series",
+              L"the process's open handles not to grow with loads, calls and unloads"},
+};
+
+constexpr bool InIdOrder()
+{
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        if (static_cast<std::size_t>(checks[i].id) != i)
+            return false;
+    return true;
+}
+static_assert(InIdOrder(), "the table lists each CheckId once, in the enumeration's order");
+
+} // namespace
+
+std::span<const CheckInfo> Catalogue() noexcept
+{
+    return checks;
+}
+
+const CheckInfo& InfoOf(CheckId id) noexcept
+{
+    return checks[static_cast<std::size_t>(id)];
+}
+
+std::optional<CheckId> FindCheck(std::wstring_view key) noexcept
+{
+    for (const CheckInfo& info : checks)
+        if (info.key == key)
+            return info.id;
+    return std::nullopt;
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,29 @@
+#pragma once
+// One finding of a check: which check, how it came out, and the two halves of its line, "expected
+// ..." and "found ...". The child sends findings to the parent as records (Records.h); the parent
+// prints them and keeps them for the summary and the result files.
+
+#include "tools/KorvaneCheck/shared/Catalogue.h"
+
+#include <string>
+
+namespace korvane::tools
+{
+
+enum class Status : char
+{
+    Pass = 'P',
+    Fail = 'F',
+    Warning = 'W',
+};
+
+struct Finding
+{
+    CheckId id = CheckId::Loads;
+    Status status = Status::Pass;
+    std::wstring subject; // what the check is about when it runs more than once a round: an import's name
+    std::wstring expected;
+    std::wstring found;
+};
+
+} // namespace korvane::tools

@@ -1,0 +1,197 @@
+#include "tools/KorvaneCheck/shared/Records.h"
+
+#include "runtime/TextEncoding.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+namespace korvane::tools
+{
+namespace
+{
+
+HANDLE recordFile = nullptr;
+CRITICAL_SECTION recordLock;
+
+// One WriteFile per record under the lock: records of two threads never mix within a line.
+void WriteBytes(const char* bytes, std::size_t size) noexcept
+{
+    if (recordFile == nullptr)
+        return;
+    EnterCriticalSection(&recordLock);
+    DWORD written = 0;
+    WriteFile(recordFile, bytes, static_cast<DWORD>(size), &written, nullptr);
+    LeaveCriticalSection(&recordLock);
+}
+
+} // namespace
+
+void OpenRecords(HANDLE file) noexcept
+{
+    InitializeCriticalSection(&recordLock);
+    recordFile = file;
+}
+
+void WriteRecord(RecordKind kind, std::wstring_view text)
+{
+    std::string line(1, static_cast<char>(kind));
+    line += ' ';
+    line += runtime::ToUtf8(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    line += '\n';
+    WriteBytes(line.data(), line.size());
+}
+
+void WriteRecordFromHandler(RecordKind kind, const char* text) noexcept
+{
+    char line[512];
+    line[0] = static_cast<char>(kind);
+    line[1] = ' ';
+    std::size_t length = strnlen(text, sizeof line - 3);
+    std::memcpy(line + 2, text, length);
+    line[2 + length] = '\n';
+    WriteBytes(line, length + 3);
+}
+
+void WriteFinding(const Finding& finding)
+{
+    // A tab inside a field would split it: the texts are for a person, a space reads the same.
+    const auto field = [](std::wstring_view text) {
+        std::wstring copy(text);
+        for (wchar_t& c : copy)
+            if (c == L'\t')
+                c = L' ';
+        return copy;
+    };
+    const wchar_t status[] = {static_cast<wchar_t>(finding.status), L'\0'};
+    WriteRecord(RecordKind::Result, std::wstring(InfoOf(finding.id).key) + L'\t' + status + L'\t' +
+                                        field(finding.subject) + L'\t' + field(finding.expected) + L'\t' +
+                                        field(finding.found));
+}
+
+std::optional<Finding> FindingOf(const Record& record)
+{
+    if (record.kind != RecordKind::Result)
+        return std::nullopt;
+    std::vector<std::wstring_view> fields;
+    std::wstring_view rest = record.text;
+    for (std::size_t tab = rest.find(L'\t'); fields.size() < 4 && tab != std::wstring_view::npos;
+         tab = rest.find(L'\t'))
+    {
+        fields.push_back(rest.substr(0, tab));
+        rest.remove_prefix(tab + 1);
+    }
+    fields.push_back(rest);
+    if (fields.size() != 5 || fields[1].size() != 1)
+        return std::nullopt;
+    const auto id = FindCheck(fields[0]);
+    const auto status = static_cast<Status>(fields[1][0]);
+    if (!id || (status != Status::Pass && status != Status::Fail && status != Status::Warning))
+        return std::nullopt;
+    return Finding{*id, status, std::wstring(fields[2]), std::wstring(fields[3]), std::wstring(fields[4])};
+}
+
+void WriteStage(std::wstring_view step, unsigned long load, unsigned long loads)
+{
+    std::wstring text(step);
+    if (loads != 0)
+        text += L" " + std::to_wstring(load) + L" " + std::to_wstring(loads);
+    WriteRecord(RecordKind::Stage, text);
+}
+
+std::optional<StageRecord> StageOf(const Record& record)
+{
+    if (record.kind != RecordKind::Stage)
+        return std::nullopt;
+    std::wistringstream words(record.text);
+    StageRecord stage;
+    words >> stage.step >> stage.load >> stage.loads;
+    return stage;
+}
+
+void WriteEnd(const EndRecord& end)
+{
+    WriteRecord(RecordKind::End, std::to_wstring(end.roundEnd) + L" " + std::to_wstring(end.loadError));
+}
+
+std::optional<EndRecord> EndOf(const Record& record)
+{
+    if (record.kind != RecordKind::End)
+        return std::nullopt;
+    std::wistringstream words(record.text);
+    EndRecord end;
+    words >> end.roundEnd >> end.loadError;
+    return end;
+}
+
+void WriteUnhandledFromHandler(unsigned long code, const void* address, bool otherThread, const char* module) noexcept
+{
+    char text[400];
+    std::snprintf(text, sizeof text, "%08lX %016llX %s %s", code,
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)),
+                  otherThread ? "other" : "round", module);
+    WriteRecordFromHandler(RecordKind::Unhandled, text);
+}
+
+std::optional<UnhandledRecord> UnhandledOf(const Record& record)
+{
+    if (record.kind != RecordKind::Unhandled)
+        return std::nullopt;
+    std::wistringstream words(record.text);
+    UnhandledRecord unhandled;
+    std::wstring code;
+    std::wstring thread;
+    words >> code >> unhandled.address >> thread;
+    std::getline(words >> std::ws, unhandled.module);
+    unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
+    unhandled.otherThread = thread == L"other";
+    return unhandled;
+}
+
+namespace
+{
+
+constexpr std::wstring_view EndingNames[] = {L"ExitThread", L"TerminateThread", L"overflow"};
+
+} // namespace
+
+void WriteThreadEnded(const ThreadEndedRecord& ended)
+{
+    WriteRecord(RecordKind::ThreadEnded,
+                std::wstring(EndingNames[static_cast<int>(ended.how)]) + L" " + std::to_wstring(ended.exitCode));
+}
+
+std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
+{
+    if (record.kind != RecordKind::ThreadEnded)
+        return std::nullopt;
+    std::wistringstream words(record.text);
+    std::wstring how;
+    ThreadEndedRecord ended;
+    words >> how >> ended.exitCode;
+    for (int i = 0; i < 3; ++i)
+        if (how == EndingNames[i])
+            ended.how = static_cast<ThreadEnding>(i);
+    return ended;
+}
+
+std::vector<Record> ParseRecords(std::string_view written)
+{
+    std::vector<Record> records;
+    std::size_t start = 0;
+    for (std::size_t end = written.find('\n'); end != std::string_view::npos; end = written.find('\n', start))
+    {
+        const std::string_view line = written.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < 2 || line[1] != ' ')
+            continue;
+        records.push_back({static_cast<RecordKind>(line[0]), runtime::FromUtf8(line.substr(2))});
+    }
+    return records;
+}
+
+} // namespace korvane::tools
