@@ -37,14 +37,6 @@ function(korvane_add_program target)
     target_link_options(${target} PRIVATE -municode)
 endfunction()
 
-# The checker's fixture libraries still use this; the other fixtures use korvane_add_fixture_library
-# (tests/CMakeLists.txt), and this goes when the checker's do too.
-function(korvane_plugin target)
-    set_target_properties(${target} PROPERTIES PREFIX "")
-    target_link_libraries(${target} PRIVATE korvane_pluginkit)
-    target_link_options(${target} PRIVATE -static-libgcc)
-endfunction()
-
 # A test; in a cross build it runs under Wine in the build folder's own prefix, which the "wine"
 # fixture prepares.
 # Every test has a time limit of its own, so that a hang (under Wine, a program whose server died

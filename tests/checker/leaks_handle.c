@@ -1,0 +1,18 @@
+/*
+ * Creates an event at every load that nobody closes. Answers a copy of its input.
+ */
+#include <korvane_plugin.h>
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)instance;
+    (void)reserved;
+    if (reason == DLL_PROCESS_ATTACH)
+        CreateEventW(NULL, TRUE, FALSE, NULL);
+    return TRUE;
+}
+
+KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
+{
+    return KorvaneMakeAnswer(text, wcslen(text));
+}
