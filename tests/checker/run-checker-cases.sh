@@ -9,29 +9,18 @@
 set -u
 # Options such as "/?" are split into words below, never expanded as file names.
 set -f
+# This script's folder, before any cd.
+here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$1
 checker=$2
 build=$3
 cd "$4" || exit 2
 output=$(mktemp)
 
-# The checker's processes of this prefix, ended when a run overstays its limit.
-end_checker_processes() {
-    [ -n "${WINEPREFIX:-}" ] || return 0
-    sh "$(dirname "$wine_run")/wine-prefix.sh" left "$WINEPREFIX" 2>/dev/null | grep 'KorvaneCheck\.exe' |
-        while read -r pid _; do kill -9 "$pid" 2>/dev/null; done
-}
-
-# One run of the checker, at most 240 s (every case takes a few seconds; a run that overstays fails
-# its case, and its processes are ended so that the next case starts clean).
-run_checker() {
-    timeout -k 5 240 sh "$wine_run" "$checker" "$@" >"$output" 2>&1
-    code=$?
-    if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
-        end_checker_processes
-        echo "(the run overstayed 240 s and was ended)" >>"$output"
-    fi
-}
+# Every case takes a few seconds.
+run_limit=240
+# shellcheck source=/dev/null
+. "$here/checker-run.sh"
 
 cases=0
 failures=0

@@ -8,6 +8,8 @@
 set -u
 # The table's texts hold backslashes and brackets: they are never expanded as file names.
 set -f
+# This script's folder, before any cd.
+here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$1
 checker=$2
 python=$3
@@ -15,29 +17,17 @@ sample=$4
 files=$5
 
 rm -rf "$files"
-"$python" "$(dirname "$0")/make-malformed.py" "$sample" "$files" || exit 2
+"$python" "$here/make-malformed.py" "$sample" "$files" || exit 2
 # An empty current directory: no DLL of the checks lies in it.
 mkdir -p "$files/cwd"
 cd "$files/cwd" || exit 2
 output=$(mktemp)
 
-# The checker's processes of this prefix, ended when a run overstays its limit.
-end_checker_processes() {
-    [ -n "${WINEPREFIX:-}" ] || return 0
-    sh "$(dirname "$wine_run")/wine-prefix.sh" left "$WINEPREFIX" 2>/dev/null | grep 'KorvaneCheck\.exe' |
-        while read -r pid _; do kill -9 "$pid" 2>/dev/null; done
-}
-
-# One run of the checker, at most 120 s: each takes a few seconds, the 256 MiB file too, since the
-# checker reads only its headers and directories. A run that overstays fails its case.
-run_checker() {
-    timeout -k 5 120 sh "$wine_run" "$checker" "$@" >"$output" 2>&1
-    code=$?
-    if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
-        end_checker_processes
-        echo "(the run overstayed 120 s and was ended)" >>"$output"
-    fi
-}
+# Each run takes a few seconds, the 256 MiB file too, since the checker reads only its headers and
+# directories.
+run_limit=120
+# shellcheck source=/dev/null
+. "$here/../checker-run.sh"
 
 cases=0
 failures=0

@@ -1,6 +1,7 @@
 #include "tools/KorvaneCheck/checks/ExportNames.h"
 
 #include "libcall/LibraryContract.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/FileText.h"
 
 #include <algorithm>

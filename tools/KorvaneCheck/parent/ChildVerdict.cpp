@@ -28,25 +28,25 @@ struct Step
 
 Step StepOf(const StageRecord& stage)
 {
-    Step step;
-    step.name = stage.step;
-    if (step.name == L"load")
-        step.where = L"while it was loaded (in its DllMain at DLL_PROCESS_ATTACH)";
-    else if (step.name == L"lookup")
-        step.where = L"while GetProcAddress looked up GetMyText (its export table)";
-    else if (step.name == L"call")
-        step.where = L"in GetMyText";
-    else if (step.name == L"release")
-        step.where = L"while its answer was released";
-    else if (step.name == L"unload")
-        step.where = L"while it was unloaded (in its DllMain at DLL_PROCESS_DETACH)";
-    else if (step.name == L"leftovers")
-        step.where = L"after the unload, while the checker looked for what it left behind";
-    else if (step.name == L"probe")
-        step.where = L"after the unload, when the checker raised a probe exception (a vectored exception handler "
-                     L"it left registered?)";
-    else
-        step.where = L"before the library was loaded";
+    struct Phrase
+    {
+        std::wstring_view step;
+        std::wstring_view where;
+    };
+    static constexpr Phrase phrases[] = {
+        {L"load", L"while it was loaded (in its DllMain at DLL_PROCESS_ATTACH)"},
+        {L"lookup", L"while GetProcAddress looked up GetMyText (its export table)"},
+        {L"call", L"in GetMyText"},
+        {L"release", L"while its answer was released"},
+        {L"unload", L"while it was unloaded (in its DllMain at DLL_PROCESS_DETACH)"},
+        {L"leftovers", L"after the unload, while the checker looked for what it left behind"},
+        {L"probe", L"after the unload, when the checker raised a probe exception (a vectored exception handler it "
+                   L"left registered?)"},
+    };
+    Step step{stage.step, L"before the library was loaded"};
+    for (const Phrase& phrase : phrases)
+        if (phrase.step == stage.step)
+            step.where = phrase.where;
     if (stage.loads != 0)
         step.where =
             L"at load " + std::to_wstring(stage.load) + L" of " + std::to_wstring(stage.loads) + L", " + step.where;

@@ -6,6 +6,7 @@
 #include "runtime/TextEncoding.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <windows.h>
 
@@ -38,86 +39,80 @@ std::string FileName(const std::wstring& path)
     return runtime::ToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
 }
 
-// A JSON string: quotes, backslashes and control characters escaped; an unpaired surrogate, which
-// UTF-8 cannot carry, as its \u escape.
-std::string Json(std::wstring_view text)
+bool IsSurrogate(wchar_t unit)
 {
-    std::string out = "\"";
-    std::size_t plain = 0;
-    const auto flush = [&](std::size_t upTo) {
-        out += runtime::ToUtf8(text.substr(plain, upTo - plain));
-        plain = upTo + 1;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const wchar_t c = text[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            ++i;
-            continue;
-        }
-        if (c >= 0x20 && c != L'"' && c != L'\\' && !high && !low)
-            continue;
-        flush(i);
-        if (c == L'"' || c == L'\\')
-            (out += '\\') += static_cast<char>(c);
-        else
-        {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-            out += escape;
-        }
-    }
-    flush(text.size());
-    return out += '"';
+    return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
-// Text for an XML attribute or element: the five special characters escaped, and what XML 1.0 may
-// not hold at all (control characters, unpaired surrogates) spelled as \x{XXXX}.
-std::string Xml(std::wstring_view text)
+// `text` with each code unit that is no half of a surrogate pair replaced by what `escape` makes of it
+// (nothing: the unit stays), in UTF-8; a pair stays as it is.
+template <typename Escape> std::string Rewritten(std::wstring_view text, Escape escape)
 {
     std::wstring out;
     for (std::size_t i = 0; i < text.size(); ++i)
     {
-        const wchar_t c = text[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        const wchar_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
         {
-            out += c;
-            out += text[++i];
+            out.append(text.substr(i++, 2));
             continue;
         }
-        switch (c)
-        {
-        case L'&':
-            out += L"&amp;";
-            break;
-        case L'<':
-            out += L"&lt;";
-            break;
-        case L'>':
-            out += L"&gt;";
-            break;
-        case L'"':
-            out += L"&quot;";
-            break;
-        case L'\'':
-            out += L"&apos;";
-            break;
-        default:
-            if ((c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE)
-            {
-                wchar_t code[16];
-                std::swprintf(code, 16, L"\\x{%04X}", static_cast<unsigned>(c));
-                out += code;
-            }
-            else
-                out += c;
-        }
+        const std::optional<std::wstring> replaced = escape(unit);
+        if (replaced)
+            out += *replaced;
+        else
+            out += unit;
     }
     return runtime::ToUtf8(out);
+}
+
+std::wstring CodeEscape(const wchar_t* format, wchar_t unit)
+{
+    wchar_t code[16];
+    std::swprintf(code, 16, format, static_cast<unsigned>(unit));
+    return code;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped; an unpaired surrogate, which
+// UTF-8 cannot carry, as its \u escape.
+std::string Json(std::wstring_view text)
+{
+    const auto escape = [](wchar_t unit) -> std::optional<std::wstring> {
+        if (unit == L'"' || unit == L'\\')
+            return std::wstring{L'\\', unit};
+        if (unit < 0x20 || IsSurrogate(unit))
+            return CodeEscape(L"\\u%04X", unit);
+        return std::nullopt;
+    };
+    std::string json(1, '"');
+    json += Rewritten(text, escape);
+    json += '"';
+    return json;
+}
+
+// Text for an XML attribute or element: the five special characters escaped, and what XML 1.0 may
+// not hold at all (control characters, unpaired surrogates, U+FFFE and U+FFFF) spelled as \x{XXXX}.
+std::string Xml(std::wstring_view text)
+{
+    return Rewritten(text, [](wchar_t unit) -> std::optional<std::wstring> {
+        switch (unit)
+        {
+        case L'&':
+            return L"&amp;";
+        case L'<':
+            return L"&lt;";
+        case L'>':
+            return L"&gt;";
+        case L'"':
+            return L"&quot;";
+        case L'\'':
+            return L"&apos;";
+        default:
+            if ((unit < 0x20 && unit != L'\t' && unit != L'\n' && unit != L'\r') || IsSurrogate(unit) || unit >= 0xFFFE)
+                return CodeEscape(L"\\x{%04X}", unit);
+            return std::nullopt;
+        }
+    });
 }
 
 bool CountsAsFailure(const LibraryResult& result, Status status)

@@ -24,6 +24,41 @@ bool IsLow(wchar_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// What could move the cursor, start a terminal's escape or reorder the line: C0 and C1 controls, DEL,
+// line and paragraph separators, direction controls, and unpaired surrogates.
+bool MustEscape(wchar_t unit)
+{
+    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || unit == 0x2028 || unit == 0x2029 ||
+           (unit >= 0x200E && unit <= 0x200F) || (unit >= 0x202A && unit <= 0x202E) ||
+           (unit >= 0x2066 && unit <= 0x2069) || IsHigh(unit) || IsLow(unit);
+}
+
+// Appends at most `maxUnits` code units of `text` to `out`, escaped; returns how many it took.
+std::size_t EscapeInto(std::wstring_view text, std::size_t maxUnits, std::wstring& out)
+{
+    std::size_t i = 0;
+    while (i < text.size() && i < maxUnits)
+    {
+        const wchar_t unit = text[i];
+        if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1]))
+        {
+            out.append(text.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        if (MustEscape(unit))
+        {
+            wchar_t escape[16];
+            std::swprintf(escape, std::size(escape), L"\\x{%04X}", static_cast<unsigned>(unit));
+            out += escape;
+        }
+        else
+            out += unit;
+        ++i;
+    }
+    return i;
+}
+
 bool IsLineBreak(wchar_t unit)
 {
     return unit == L'\r' || unit == L'\n';
@@ -49,31 +84,20 @@ void WriteLine(std::wstring_view line)
     }
 }
 
+std::wstring Escaped(std::wstring_view text, std::size_t maxUnits)
+{
+    std::wstring escaped;
+    if (EscapeInto(text, maxUnits, escaped) < text.size())
+        escaped += L"...";
+    return escaped;
+}
+
 std::wstring Quoted(std::wstring_view text, std::size_t maxUnits)
 {
     std::wstring quoted = L"\"";
-    std::size_t i = 0;
-    while (i < text.size() && i < maxUnits)
-    {
-        const wchar_t unit = text[i];
-        if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1]))
-        {
-            quoted.append(text.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (unit < 0x20 || unit == 0x7F || IsHigh(unit) || IsLow(unit))
-        {
-            wchar_t escape[16];
-            std::swprintf(escape, std::size(escape), L"\\x{%04X}", static_cast<unsigned>(unit));
-            quoted += escape;
-        }
-        else
-            quoted += unit;
-        ++i;
-    }
+    const std::size_t taken = EscapeInto(text, maxUnits, quoted);
     quoted += L"\"";
-    if (i < text.size())
+    if (taken < text.size())
         quoted += L"...";
     return quoted;
 }

@@ -13,8 +13,13 @@ namespace korvane::tools
 // Writes one line to standard output: UTF-16 to a console, UTF-8 to a file or a pipe.
 void WriteLine(std::wstring_view line);
 
-// `text` in quotes, at most `maxUnits` code units of it followed by "..." when cut; control
-// characters and unpaired surrogates are spelled as \x{XXXX} so that every text prints.
+// `text` with every code unit that could move the cursor, start a terminal's escape or reorder the
+// line (C0 and C1 controls, DEL, line and paragraph separators, direction controls, unpaired
+// surrogates) spelled \x{XXXX}, so that no text a library gives or a file holds can do more in the
+// report than stand for itself; at most `maxUnits` code units of it, then "...".
+std::wstring Escaped(std::wstring_view text, std::size_t maxUnits = 160);
+
+// The same in quotes, the "..." after the closing quote.
 std::wstring Quoted(std::wstring_view text, std::size_t maxUnits = 40);
 
 // `text` on one line: each run of line breaks becomes a single space, so that a message of several

@@ -26,6 +26,14 @@ void WriteBytes(const char* bytes, std::size_t size) noexcept
     LeaveCriticalSection(&recordLock);
 }
 
+// The words of a record of kind `kind`, to read one by one; nothing for a record of another kind.
+std::optional<std::wistringstream> WordsOf(const Record& record, RecordKind kind)
+{
+    if (record.kind != kind)
+        return std::nullopt;
+    return std::wistringstream(record.text);
+}
+
 } // namespace
 
 void OpenRecords(HANDLE file) noexcept
@@ -105,11 +113,11 @@ void WriteStage(std::wstring_view step, unsigned long load, unsigned long loads)
 
 std::optional<StageRecord> StageOf(const Record& record)
 {
-    if (record.kind != RecordKind::Stage)
+    auto words = WordsOf(record, RecordKind::Stage);
+    if (!words)
         return std::nullopt;
-    std::wistringstream words(record.text);
     StageRecord stage;
-    words >> stage.step >> stage.load >> stage.loads;
+    *words >> stage.step >> stage.load >> stage.loads;
     return stage;
 }
 
@@ -120,11 +128,11 @@ void WriteEnd(const EndRecord& end)
 
 std::optional<EndRecord> EndOf(const Record& record)
 {
-    if (record.kind != RecordKind::End)
+    auto words = WordsOf(record, RecordKind::End);
+    if (!words)
         return std::nullopt;
-    std::wistringstream words(record.text);
     EndRecord end;
-    words >> end.roundEnd >> end.loadError;
+    *words >> end.roundEnd >> end.loadError;
     return end;
 }
 
@@ -139,14 +147,14 @@ void WriteUnhandledFromHandler(unsigned long code, const void* address, bool oth
 
 std::optional<UnhandledRecord> UnhandledOf(const Record& record)
 {
-    if (record.kind != RecordKind::Unhandled)
+    auto words = WordsOf(record, RecordKind::Unhandled);
+    if (!words)
         return std::nullopt;
-    std::wistringstream words(record.text);
     UnhandledRecord unhandled;
     std::wstring code;
     std::wstring thread;
-    words >> code >> unhandled.address >> thread;
-    std::getline(words >> std::ws, unhandled.module);
+    *words >> code >> unhandled.address >> thread;
+    std::getline(*words >> std::ws, unhandled.module);
     unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
     unhandled.otherThread = thread == L"other";
     return unhandled;
@@ -167,12 +175,12 @@ void WriteThreadEnded(const ThreadEndedRecord& ended)
 
 std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
 {
-    if (record.kind != RecordKind::ThreadEnded)
+    auto words = WordsOf(record, RecordKind::ThreadEnded);
+    if (!words)
         return std::nullopt;
-    std::wistringstream words(record.text);
     std::wstring how;
     ThreadEndedRecord ended;
-    words >> how >> ended.exitCode;
+    *words >> how >> ended.exitCode;
     for (int i = 0; i < 3; ++i)
         if (how == EndingNames[i])
             ended.how = static_cast<ThreadEnding>(i);
