@@ -6,9 +6,11 @@
 #include "runtime/TextEncoding.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <windows.h>
 
@@ -38,17 +40,27 @@ const std::set<std::wstring, std::less<>> editKeys = {L"left", L"top", L"width",
 const std::set<std::wstring, std::less<>> buttonKeys = {L"left",      L"top",     L"width",   L"height",
                                                         L"tab-order", L"caption", L"on-click"};
 
+// Reads whole-number keys into the fields they name, in the order given (the first fault is reported).
+template <typename Description>
+void ReadIntegers(const SectionedTextReader& parser, const Section& section, Description& description,
+                  std::initializer_list<std::pair<const wchar_t*, int Description::*>> keys)
+{
+    for (const auto& [key, field] : keys)
+        description.*field = parser.Integer(section, key);
+}
+
 ControlDescription ParseControl(const SectionedTextReader& parser, const Section& section, ControlKind kind)
 {
     parser.ExpectKeys(section, kind == ControlKind::Edit ? editKeys : buttonKeys);
     ControlDescription control;
     control.kind = kind;
     control.name = section.header[1];
-    control.left = parser.Integer(section, L"left");
-    control.top = parser.Integer(section, L"top");
-    control.width = parser.Integer(section, L"width");
-    control.height = parser.Integer(section, L"height");
-    control.tabOrder = parser.Integer(section, L"tab-order");
+    ReadIntegers(parser, section, control,
+                 {{L"left", &ControlDescription::left},
+                  {L"top", &ControlDescription::top},
+                  {L"width", &ControlDescription::width},
+                  {L"height", &ControlDescription::height},
+                  {L"tab-order", &ControlDescription::tabOrder}});
     if (kind == ControlKind::Edit)
         control.text = parser.Text(section, L"text");
     else
@@ -80,10 +92,11 @@ FormDescription ParseFormDescription(std::string_view utf8, std::wstring_view or
     form.name = formSection.header[1];
     form.className = formSection.header[2];
     form.caption = parser.Text(formSection, L"caption");
-    form.left = parser.Integer(formSection, L"left");
-    form.top = parser.Integer(formSection, L"top");
-    form.clientWidth = parser.Integer(formSection, L"client-width");
-    form.clientHeight = parser.Integer(formSection, L"client-height");
+    ReadIntegers(parser, formSection, form,
+                 {{L"left", &FormDescription::left},
+                  {L"top", &FormDescription::top},
+                  {L"client-width", &FormDescription::clientWidth},
+                  {L"client-height", &FormDescription::clientHeight}});
     form.colorIndex = parser.Named(formSection, L"color", systemColors);
     form.font.name = parser.Text(formSection, L"font-name");
     form.font.height = parser.Integer(formSection, L"font-height");

@@ -11,8 +11,7 @@ namespace korvane::inspect
 // The system's counters of a process.
 struct MemoryFigures
 {
-    std::size_t workingSet = 0;
-    std::size_t peakWorkingSet = 0;
+    std::size_t workingSet = 0, peakWorkingSet = 0;
     // PrivateUsage where the system reports it; Wine 8 reports 0 there, and its PagefileUsage is the
     // process's resident private (anonymous) memory, so that stands in.
     std::size_t privateBytes = 0;

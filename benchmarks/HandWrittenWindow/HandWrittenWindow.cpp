@@ -179,15 +179,20 @@ void Press(const WindowState& state)
     SetWindowTextW(edit2, copy.get());
 }
 
+// The window's state: handed over with WM_NCCREATE, then kept in the window's user data.
+WindowState* StateOf(HWND window, UINT message, LPARAM lParam)
+{
+    if (message != WM_NCCREATE)
+        return reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* const state = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    state->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    return state;
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-    {
-        auto* const created = static_cast<WindowState*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->window = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    }
-    auto* const state = reinterpret_cast<WindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    WindowState* const state = StateOf(window, message, lParam);
     if (state == nullptr)
         return DefWindowProcW(window, message, wParam, lParam);
     switch (message)

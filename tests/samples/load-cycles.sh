@@ -4,12 +4,7 @@
 # under Wine, and passes when it exits with EXPECTED_EXIT and its report (kept in WORK/report.txt)
 # has a line that begins with EXPECTED_LINE.
 set -u
-wine_run=$1
-host=$2
-library=$3
-work=$4
-expected_code=$5
-expected_line=$6
+wine_run=$1 host=$2 library=$3 work=$4 expected_code=$5 expected_line=$6
 shift 6
 rm -rf "$work"
 mkdir -p "$work"
