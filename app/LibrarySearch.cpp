@@ -1,6 +1,6 @@
 #include "app/LibrarySearch.h"
 
-#include "runtime/SystemFunction.h"
+#include "runtime/win32/SystemFunction.h"
 
 #include <windows.h>
 

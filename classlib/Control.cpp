@@ -1,8 +1,8 @@
 #include "classlib/Control.h"
 
 #include "classlib/Dpi.h"
-#include "runtime/Errors.h"
-#include "runtime/SystemError.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/SystemError.h"
 
 namespace korvane::classlib
 {

@@ -1,7 +1,7 @@
 #include "classlib/Dpi.h"
 
-#include "runtime/HandleOwner.h"
-#include "runtime/SystemFunction.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/SystemFunction.h"
 
 namespace korvane::classlib
 {

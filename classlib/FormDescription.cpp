@@ -2,8 +2,8 @@
 
 #include "classlib/SectionedText.h"
 
-#include "runtime/Errors.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <initializer_list>

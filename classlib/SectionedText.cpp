@@ -1,6 +1,6 @@
 #include "classlib/SectionedText.h"
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <algorithm>
 #include <charconv>

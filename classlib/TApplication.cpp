@@ -1,8 +1,8 @@
 #include "classlib/TApplication.h"
 
-#include "runtime/ApplicationTitle.h"
-#include "runtime/ErrorMessage.h"
-#include "runtime/UnhandledReport.h"
+#include "runtime/win32/ApplicationTitle.h"
+#include "runtime/errors/ErrorMessage.h"
+#include "runtime/errors/UnhandledReport.h"
 
 #include <commctrl.h>
 

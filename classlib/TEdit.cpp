@@ -1,7 +1,7 @@
 #include "classlib/TEdit.h"
 
-#include "runtime/Errors.h"
-#include "runtime/SystemError.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/SystemError.h"
 
 namespace korvane::classlib
 {

@@ -3,8 +3,8 @@
 #include "classlib/TApplication.h"
 #include "classlib/TButton.h"
 #include "classlib/TEdit.h"
-#include "runtime/Errors.h"
-#include "runtime/SystemError.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/SystemError.h"
 
 namespace korvane::classlib
 {

@@ -6,7 +6,7 @@
 #include "classlib/EventSource.h"
 #include "classlib/FormDescription.h"
 #include "classlib/NamedObject.h"
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <map>
 #include <memory>

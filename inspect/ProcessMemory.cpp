@@ -1,8 +1,8 @@
 #include "inspect/ProcessMemory.h"
 
-#include "runtime/Errors.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/SystemError.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/SystemError.h"
 
 #include <vector>
 

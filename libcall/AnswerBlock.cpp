@@ -2,9 +2,9 @@
 
 #include "libcall/LibraryContract.h"
 #include "libcall/NulScan.h"
-#include "runtime/Errors.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/ModuleName.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/win32/ModuleName.h"
 
 #include <cstring>
 #include <utility>

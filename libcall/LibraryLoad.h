@@ -1,7 +1,7 @@
 #pragma once
 // The first and last steps of a call: load the library, and (when its owner lets go) unload it.
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <windows.h>
 

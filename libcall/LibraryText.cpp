@@ -3,7 +3,7 @@
 #include "libcall/AnswerBlock.h"
 #include "libcall/LibraryLoad.h"
 #include "libcall/TextFunctionCall.h"
-#include "runtime/UnhandledFilterKeeper.h"
+#include "runtime/guard/UnhandledFilterKeeper.h"
 
 namespace korvane::libcall
 {

@@ -1,7 +1,7 @@
 #include "libcall/TextFunctionCall.h"
 
-#include "runtime/FaultGuard.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/guard/FaultGuard.h"
+#include "runtime/win32/TextEncoding.h"
 
 namespace korvane::libcall
 {

@@ -2,8 +2,8 @@
 // The middle steps of a call: find "GetMyText" in the loaded library, and call it under the guard.
 
 #include "libcall/LibraryContract.h"
-#include "runtime/FloatingPointState.h"
-#include "runtime/ThreadDpiAwareness.h"
+#include "runtime/guard/FloatingPointState.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 
 #include <windows.h>
 

@@ -10,8 +10,8 @@
 // benchmark of a whole press.
 
 #include "classlib/Dpi.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/memory/MemoryManager.h"
 #include "ui/frmMainControls.h"
 
 #include <algorithm>

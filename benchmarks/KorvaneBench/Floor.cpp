@@ -3,8 +3,8 @@
 #include "benchmarks/KorvaneBench/Measure.h"
 
 #include "libcall/LibraryContract.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstdint>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include "benchmarks/KorvaneBench/Report.h"
 #include "benchmarks/KorvaneBench/SoakBench.h"
 #include "benchmarks/KorvaneBench/StartupBench.h"
-#include "runtime/Errors.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <cstdio>
 #include <exception>

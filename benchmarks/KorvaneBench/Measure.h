@@ -1,8 +1,8 @@
 #pragma once
 // Clock and statistics shared by the benchmarks.
 
-#include "runtime/SystemError.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/SystemError.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <stdexcept>

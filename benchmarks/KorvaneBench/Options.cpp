@@ -3,7 +3,7 @@
 #include "benchmarks/KorvaneBench/Measure.h"
 #include "benchmarks/KorvaneBench/Processes.h"
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -2,8 +2,8 @@
 
 #include "benchmarks/KorvaneBench/Measure.h"
 
-#include "runtime/ModuleName.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/ModuleName.h"
+#include "runtime/win32/TextEncoding.h"
 
 namespace korvane::benchmarks
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Starting, finding and ending the programs that the benchmarks measure.
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <string>
 

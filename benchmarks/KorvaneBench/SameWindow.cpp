@@ -1,7 +1,7 @@
 #include "benchmarks/KorvaneBench/SameWindow.h"
 
-#include "runtime/HandleOwner.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <cstdio>

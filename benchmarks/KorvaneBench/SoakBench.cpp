@@ -5,8 +5,8 @@
 
 #include "inspect/ProcessHandleCount.h"
 #include "inspect/ProcessMemory.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/TextEncoding.h"
 #include "ui/frmMainControls.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "benchmarks/KorvaneBench/Processes.h"
 #include "benchmarks/KorvaneBench/SameWindow.h"
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,12 @@
 # Runs the real KorvaneCheck.exe under Wine on the libraries of each line of the table below (paths
 # relative to the build folder, separated by spaces; "-" for no library at all), with the options of
 # the table's last column if any, and checks its exit code and one finding it prints, or with a
-# leading "!" one it must not print (lines in a row for the same libraries and options check one run). A check that ran (exit 0 or 1) must end with
-# its summary line; a library that passes must also print no FAIL line. The checker runs in CWD, the
-# only folder that holds checker_helper.dll: a library that imports it must not load all the same.
+# leading "!" one it must not print (lines in a row for the same libraries and options check one
+# run). A check that ran (exit 0 or 1) must end with its summary line; a library that passes must also
+# print no FAIL line. The words of Korvane's fault reports are the run time's own test's to check: a
+# case here looks for the check, the code and the library's own text in the line. The checker runs in
+# CWD, the only folder that holds checker_helper.dll: a library that imports it must not load all the
+# same.
 set -u
 # Options such as "/?" are split into words below, never expanded as file names.
 set -f
@@ -73,8 +76,11 @@ tests/checker/libs/null_answer.dll|0|PASS answer-block: expected null, or 4 byte
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/no_nul.dll|1|FAIL nul-inside: expected a NUL within the block's 3 code units; found none
-tests/checker/libs/access_violation.dll|1|in access_violation.dll; read of address 0000000000000000." (Korvane shows this message in a box)
-tests/checker/libs/cxx_throw.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library cxx_throw.dll raised the C++ exception "fixture failure". Korvane has unloaded the library and goes on working."
+tests/checker/libs/access_violation.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
+tests/checker/libs/access_violation.dll|1|C0000005
+tests/checker/libs/access_violation.dll|1|0000000000000000." (Korvane shows this message in a box)
+tests/checker/libs/cxx_throw.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
+tests/checker/libs/cxx_throw.dll|1|"fixture failure"
 tests/fixtures/cxx_throw.dll|1|(a library it imports is neither beside it nor in the system folder)
 tests/fixtures/cxx_throw.dll|1|FAIL import-found libstdc++-6.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder
 tests/checker/libs/cxx_throw.dll|1|PASS import-found libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it beside the library|--verbose

@@ -1,7 +1,7 @@
 // The form description format, read from small descriptions written here: every value into its
 // field, and one small broken description per kind of fault.
 #include "classlib/FormDescription.h"
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // library per behaviour, each copied in as "mySampleLibrary.dll" beside this executable.
 #include "inspect/ProcessHandleCount.h"
 #include "libcall/LibraryText.h"
-#include "runtime/Errors.h"
-#include "runtime/FloatingPointState.h"
-#include "runtime/MemoryManager.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/guard/FloatingPointState.h"
+#include "runtime/memory/MemoryManager.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,8 @@ unzip -q "$work/out/$package.zip" -d "$work/unpacked" || { fail "unzip"; exit 1;
 root="$work/unpacked/$package"
 
 signed=0
-for file in "$root"/*.exe "$root"/*.dll; do
+# The programs and the library beside them, and the samples in samples/.
+for file in "$root"/*.exe "$root"/*.dll "$root"/samples/*.dll; do
     if osslsigncode verify -CAfile "$secrets/certificate.pem" -in "$file" >"$work/verify.log" 2>&1 &&
         grep -q 'Korvane test signer' "$work/verify.log"; then
         signed=$((signed + 1))
@@ -69,7 +70,7 @@ else
     grep -v ': OK$' "$work/sums.txt" | sed 's/^/     | /'
 fi
 
-(cd "$root" && sh "$wine_run" ./KorvaneCheck.exe mySampleLibrary.dll >"$work/check.txt" 2>&1)
+(cd "$root" && sh "$wine_run" ./KorvaneCheck.exe --verbose mySampleLibrary.dll >"$work/check.txt" 2>&1)
 code=$?
 if [ "$code" -eq 0 ] && grep -q -F 'answer: 5 code units "1tidE"' "$work/check.txt"; then
     pass "the signed KorvaneCheck.exe passes the signed sample library"

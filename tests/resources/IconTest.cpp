@@ -2,7 +2,7 @@
 // window manager choose from, their stored formats, and that each one decodes and draws the mark.
 #include "tests/resources/TestedExecutable.h"
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <gtest/gtest.h>
 

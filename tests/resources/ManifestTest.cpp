@@ -4,7 +4,7 @@
 #include "tests/resources/TestOwners.h"
 #include "tests/resources/XmlElements.h"
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

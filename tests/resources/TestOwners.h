@@ -1,8 +1,8 @@
 #pragma once
 // Owners for what only the resource tests hold: an activation context built from the manifest, and the
-// COM objects of the XML reader. The program's own owners are in runtime/HandleOwner.h.
+// COM objects of the XML reader. The program's own owners are in runtime/win32/HandleOwner.h.
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The built Korvane.exe that these tests read, and its resources as the loader sees them.
 #pragma once
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
 // The version record of the built Korvane.exe, read the way Explorer's Details page reads it.
 #include "tests/resources/TestedExecutable.h"
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

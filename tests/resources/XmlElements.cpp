@@ -2,7 +2,7 @@
 
 #include "tests/resources/TestOwners.h"
 
-#include "runtime/SystemFunction.h"
+#include "runtime/win32/SystemFunction.h"
 
 #include <stdexcept>
 

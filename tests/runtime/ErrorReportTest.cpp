@@ -1,9 +1,9 @@
 // What the default report shows for each kind of exception, and the application title it is shown
 // under. The window tests see the same through real message boxes; the silent kind can only be seen
 // here, by the absence of a text.
-#include "runtime/ApplicationTitle.h"
-#include "runtime/ErrorMessage.h"
-#include "runtime/Errors.h"
+#include "runtime/win32/ApplicationTitle.h"
+#include "runtime/errors/ErrorMessage.h"
+#include "runtime/errors/Errors.h"
 
 #include <gtest/gtest.h>
 

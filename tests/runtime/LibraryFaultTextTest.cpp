@@ -1,8 +1,8 @@
 // The words in which a broken library is reported: every kind the program names, and the one it
 // does not know, in the one table the reports come from.
-#include "runtime/Errors.h"
-#include "runtime/LibraryFaultText.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The memory manager, directly and through the exports that libraries use.
-#include "runtime/Errors.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <korvane_plugin.h>
 

@@ -1,7 +1,7 @@
 // The text of a failed system call, as the checker's report and the window tests print it: the loader's
 // messages name "the file" where Windows leaves an insert, and a message whose inserts cannot be
 // filled (error 317 names a message number and a file) is not printed half-filled.
-#include "runtime/SystemError.h"
+#include "runtime/win32/SystemError.h"
 
 #include <gtest/gtest.h>
 

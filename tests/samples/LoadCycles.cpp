@@ -9,7 +9,7 @@
 
 #include "libcall/LibraryContract.h"
 #include "libcall/LibraryText.h"
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 #include "tests/samples/ProcessFigures.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "inspect/ProcessHandleCount.h"
 #include "inspect/ProcessMemory.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <windows.h>
 

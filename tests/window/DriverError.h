@@ -1,7 +1,7 @@
 #pragma once
 
-#include "runtime/SystemError.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/SystemError.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <stdexcept>
 #include <string>

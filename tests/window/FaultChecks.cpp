@@ -1,7 +1,7 @@
 // A library that faults or hands back a pointer that is not ours: the program shows the exception in
 // one message box, keeps Edit2 as it was and works on after OK.
-#include "runtime/Errors.h"
-#include "runtime/LibraryFaultText.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
 #include "tests/window/Checks.h"
 #include "tests/window/RemoteWindow.h"
 #include "tests/window/Session.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Starting one copy of Korvane.exe the way a user's shell would, and watching it end.
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <optional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "tests/window/Text.h"
 #include "tests/window/WindowSearch.h"
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <optional>
 #include <vector>

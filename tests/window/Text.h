@@ -1,7 +1,7 @@
 #pragma once
 // Text helpers of the window driver: everything it prints is UTF-8, every text it handles is UTF-16.
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // the program's contract (docs/plugin-contract.md). Exit code, the worst of all libraries: 0 when every check holds,
 // 1 when one fails, 2 when the check could not run.
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 #include "tools/KorvaneCheck/parent/Checker.h"
 #include "tools/KorvaneCheck/child/ChildMain.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"

@@ -2,9 +2,9 @@
 
 #include "libcall/AnswerBlock.h"
 #include "libcall/LibraryContract.h"
-#include "runtime/Errors.h"
-#include "runtime/LibraryFaultText.h"
-#include "runtime/MemoryManager.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
+#include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 

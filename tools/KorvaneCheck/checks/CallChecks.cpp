@@ -1,7 +1,7 @@
 #include "tools/KorvaneCheck/checks/CallChecks.h"
 
-#include "runtime/Errors.h"
-#include "runtime/LibraryFaultText.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
 #include "tools/KorvaneCheck/child/GuardedInput.h"
 #include "tools/KorvaneCheck/child/ReleaseWatch.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"

@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/checks/CallerState.h"
 
-#include "runtime/SystemFunction.h"
+#include "runtime/win32/SystemFunction.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/shared/Report.h"
@@ -59,7 +59,7 @@ void AddChanges(const std::wstring& who, const ThreadSettings& from, const Threa
                 std::vector<std::wstring>& left)
 {
     for (const std::wstring& change : Changes(from, to))
-        left.push_back(who + L" left " + change);
+        left.push_back(who + L" left " += change);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // and error mode, a quit message in the thread's queue, the process's unhandled-exception filter.
 // Each is read around the load, the call and the unload, and checked once the library is gone.
 
-#include "runtime/ThreadDpiAwareness.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "tools/KorvaneCheck/checks/LoadChecks.h"
 
 #include "libcall/LibraryContract.h"
-#include "runtime/SystemError.h"
+#include "runtime/win32/SystemError.h"
 #include "tools/KorvaneCheck/checks/ExportNames.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 

@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
 #include <windows.h>

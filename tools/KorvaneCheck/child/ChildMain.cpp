@@ -1,7 +1,7 @@
 #include "tools/KorvaneCheck/child/ChildMain.h"
 
-#include "runtime/Errors.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/TextEncoding.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/child/CheckRound.h"
 #include "tools/KorvaneCheck/child/LeakCheck.h"

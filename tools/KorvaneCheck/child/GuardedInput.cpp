@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/child/GuardedInput.h"
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <atomic>
 #include <cstring>

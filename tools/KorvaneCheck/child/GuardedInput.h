@@ -4,7 +4,7 @@
 // and writing to it faults too (even a write that would put the old text back), plus a second copy to
 // tell whether the text changed all the same.
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/child/ReleaseWatch.h"
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <algorithm>
 #include <mutex>

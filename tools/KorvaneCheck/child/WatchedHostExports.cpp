@@ -1,8 +1,8 @@
 // The memory manager as the checker exports it to the library it checks: Korvane's own functions
-// (runtime/MemoryManager.h), as Korvane.exe exports them, with a watch on what the library does with
+// (runtime/memory/MemoryManager.h), as Korvane.exe exports them, with a watch on what the library does with
 // them (ReleaseWatch.h).
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/child/ReleaseWatch.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "tools/KorvaneCheck/parent/Checker.h"
 
 #include "libcall/LibraryContract.h"
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/child/CheckRound.h"
 #include "tools/KorvaneCheck/parent/ChildProcess.h"

@@ -1,9 +1,9 @@
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 
-#include "runtime/Errors.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/ModuleName.h"
-#include "runtime/SystemError.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/ModuleName.h"
+#include "runtime/win32/SystemError.h"
 #include "tools/KorvaneCheck/child/ChildMain.h"
 
 #include <algorithm>

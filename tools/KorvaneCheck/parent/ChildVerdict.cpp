@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/parent/ChildVerdict.h"
 
-#include "runtime/LibraryFaultText.h"
+#include "runtime/errors/LibraryFaultText.h"
 #include "tools/KorvaneCheck/child/ChildMain.h"
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 namespace korvane::tools
 {

@@ -1,9 +1,9 @@
 #include "tools/KorvaneCheck/parent/ResultFiles.h"
 
-#include "runtime/Errors.h"
-#include "runtime/HandleOwner.h"
-#include "runtime/SystemError.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/HandleOwner.h"
+#include "runtime/win32/SystemError.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <cstdio>
 #include <optional>
@@ -147,10 +147,18 @@ void AppendSuite(const LibraryResult& result, std::string& out)
         const std::string expected = "expected " + Xml(finding.expected);
         const std::string found = "found " + Xml(finding.found);
         if (CountsAsFailure(result, finding.status))
-            out += ">\n      <failure type=\"" + std::string(finding.status == Status::Fail ? "FAIL" : "WARN") +
-                   "\" message=\"" + expected + "\">" + found + "</failure>\n    </testcase>\n";
+        {
+            out += ">\n      <failure type=\"";
+            out += finding.status == Status::Fail ? "FAIL" : "WARN";
+            out.append("\" message=\"").append(expected).append("\">").append(found);
+            out += "</failure>\n    </testcase>\n";
+        }
         else if (finding.status == Status::Warning)
-            out += ">\n      <system-out>WARN " + expected + "; " + found + "</system-out>\n    </testcase>\n";
+            out.append(">\n      <system-out>WARN ")
+                .append(expected)
+                .append("; ")
+                .append(found)
+                .append("</system-out>\n    </testcase>\n");
         else
             out += "/>\n";
     }

@@ -1,6 +1,6 @@
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <algorithm>
 #include <cwchar>

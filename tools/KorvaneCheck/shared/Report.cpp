@@ -174,6 +174,7 @@ void Report::Summary() const
     {
         const auto keys = [](const std::vector<CheckId>& ids) {
             std::vector<std::wstring> names;
+            names.reserve(ids.size());
             for (const CheckId id : ids)
                 names.emplace_back(InfoOf(id).key);
             return Enumeration(names);

@@ -2,7 +2,7 @@
 // answer in a block that the program itself releases. Every host of ours that calls libraries links
 // this file, so that all of them offer the same two functions from the same code.
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstdint>
 

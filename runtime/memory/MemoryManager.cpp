@@ -1,6 +1,6 @@
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <algorithm>
 #include <array>

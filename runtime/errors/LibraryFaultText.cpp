@@ -1,6 +1,6 @@
-#include "runtime/LibraryFaultText.h"
+#include "runtime/errors/LibraryFaultText.h"
 
-#include "runtime/Errors.h"
+#include "runtime/errors/Errors.h"
 
 #include <array>
 #include <cwchar>

@@ -1,10 +1,10 @@
-#include "runtime/FaultGuard.h"
+#include "runtime/guard/FaultGuard.h"
 
-#include "runtime/Errors.h"
-#include "runtime/GuardFrame.h"
-#include "runtime/ModuleName.h"
-#include "runtime/TextEncoding.h"
-#include "runtime/ThreadDpiAwareness.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/guard/GuardFrame.h"
+#include "runtime/win32/ModuleName.h"
+#include "runtime/win32/TextEncoding.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 
 #include <cstring>
 #include <exception>

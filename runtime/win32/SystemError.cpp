@@ -1,6 +1,6 @@
-#include "runtime/SystemError.h"
+#include "runtime/win32/SystemError.h"
 
-#include "runtime/HandleOwner.h"
+#include "runtime/win32/HandleOwner.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "runtime/ErrorMessage.h"
+#include "runtime/errors/ErrorMessage.h"
 
-#include "runtime/Errors.h"
-#include "runtime/TextEncoding.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <new>
 

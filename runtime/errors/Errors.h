@@ -2,7 +2,7 @@
 // The program's own exceptions. Failures that the program expects travel as results; these are for
 // the unexpected, which the application object reports once.
 
-#include "runtime/MemoryManager.h"
+#include "runtime/memory/MemoryManager.h"
 
 #include <cstdint>
 #include <optional>

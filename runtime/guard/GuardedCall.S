@@ -11,9 +11,9 @@
  *
  * Frame after the prologue (RSP is the establisher frame that the handler is given):
  *   RSP+0  .. RSP+31  shadow space for the callee
- *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9 (runtime/GuardFrame.h)
+ *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9 (runtime/guard/GuardFrame.h)
  */
-#include "runtime/GuardFrame.h"
+#include "runtime/guard/GuardFrame.h"
 
     .text
     .p2align 4

@@ -1,4 +1,4 @@
-#include "runtime/TextEncoding.h"
+#include "runtime/win32/TextEncoding.h"
 
 #include <windows.h>
 

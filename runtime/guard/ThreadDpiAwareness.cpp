@@ -1,6 +1,6 @@
-#include "runtime/ThreadDpiAwareness.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 
-#include "runtime/SystemFunction.h"
+#include "runtime/win32/SystemFunction.h"
 
 namespace korvane::runtime
 {

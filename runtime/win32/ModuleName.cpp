@@ -1,4 +1,4 @@
-#include "runtime/ModuleName.h"
+#include "runtime/win32/ModuleName.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
-#include "runtime/UnhandledReport.h"
+#include "runtime/errors/UnhandledReport.h"
 
-#include "runtime/ApplicationTitle.h"
-#include "runtime/ErrorMessage.h"
+#include "runtime/win32/ApplicationTitle.h"
+#include "runtime/errors/ErrorMessage.h"
 
 #include <cstdlib>
 #include <exception>

@@ -1,7 +1,7 @@
 // The constructors of the exceptions that report a broken library: each takes its text from the one
 // table of texts (LibraryFaultText), so that the record and its words cannot drift apart.
-#include "runtime/Errors.h"
-#include "runtime/LibraryFaultText.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
 
 #include <utility>
 

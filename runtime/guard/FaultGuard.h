@@ -1,8 +1,8 @@
 #pragma once
 // Calls into a library so that nothing the library lets escape can take the program down.
 
-#include "runtime/FloatingPointState.h"
-#include "runtime/ThreadDpiAwareness.h"
+#include "runtime/guard/FloatingPointState.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "runtime/ApplicationTitle.h"
+#include "runtime/win32/ApplicationTitle.h"
 
-#include "runtime/ModuleName.h"
+#include "runtime/win32/ModuleName.h"
 
 #include <windows.h>
 
