@@ -26,12 +26,15 @@ void WriteBytes(const char* bytes, std::size_t size) noexcept
     LeaveCriticalSection(&recordLock);
 }
 
-// The words of a record of kind `kind`, to read one by one; nothing for a record of another kind.
-std::optional<std::wistringstream> WordsOf(const Record& record, RecordKind kind)
+// What `read` makes of the words of a record of kind `kind`; nothing for a record of another kind.
+template <typename Value, typename Read> std::optional<Value> Decoded(const Record& record, RecordKind kind, Read read)
 {
     if (record.kind != kind)
         return std::nullopt;
-    return std::wistringstream(record.text);
+    std::wistringstream words(record.text);
+    Value value;
+    read(words, value);
+    return value;
 }
 
 } // namespace
@@ -113,12 +116,9 @@ void WriteStage(std::wstring_view step, unsigned long load, unsigned long loads)
 
 std::optional<StageRecord> StageOf(const Record& record)
 {
-    auto words = WordsOf(record, RecordKind::Stage);
-    if (!words)
-        return std::nullopt;
-    StageRecord stage;
-    *words >> stage.step >> stage.load >> stage.loads;
-    return stage;
+    return Decoded<StageRecord>(record, RecordKind::Stage, [](std::wistream& words, StageRecord& stage) {
+        words >> stage.step >> stage.load >> stage.loads;
+    });
 }
 
 void WriteEnd(const EndRecord& end)
@@ -128,12 +128,8 @@ void WriteEnd(const EndRecord& end)
 
 std::optional<EndRecord> EndOf(const Record& record)
 {
-    auto words = WordsOf(record, RecordKind::End);
-    if (!words)
-        return std::nullopt;
-    EndRecord end;
-    *words >> end.roundEnd >> end.loadError;
-    return end;
+    return Decoded<EndRecord>(record, RecordKind::End,
+                              [](std::wistream& words, EndRecord& end) { words >> end.roundEnd >> end.loadError; });
 }
 
 void WriteUnhandledFromHandler(unsigned long code, const void* address, bool otherThread, const char* module) noexcept
@@ -147,17 +143,15 @@ void WriteUnhandledFromHandler(unsigned long code, const void* address, bool oth
 
 std::optional<UnhandledRecord> UnhandledOf(const Record& record)
 {
-    auto words = WordsOf(record, RecordKind::Unhandled);
-    if (!words)
-        return std::nullopt;
-    UnhandledRecord unhandled;
-    std::wstring code;
-    std::wstring thread;
-    *words >> code >> unhandled.address >> thread;
-    std::getline(*words >> std::ws, unhandled.module);
-    unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
-    unhandled.otherThread = thread == L"other";
-    return unhandled;
+    return Decoded<UnhandledRecord>(record, RecordKind::Unhandled,
+                                    [](std::wistream& words, UnhandledRecord& unhandled) {
+                                        std::wstring code;
+                                        std::wstring thread;
+                                        words >> code >> unhandled.address >> thread;
+                                        std::getline(words >> std::ws, unhandled.module);
+                                        unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
+                                        unhandled.otherThread = thread == L"other";
+                                    });
 }
 
 namespace
@@ -175,16 +169,14 @@ void WriteThreadEnded(const ThreadEndedRecord& ended)
 
 std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
 {
-    auto words = WordsOf(record, RecordKind::ThreadEnded);
-    if (!words)
-        return std::nullopt;
-    std::wstring how;
-    ThreadEndedRecord ended;
-    *words >> how >> ended.exitCode;
-    for (int i = 0; i < 3; ++i)
-        if (how == EndingNames[i])
-            ended.how = static_cast<ThreadEnding>(i);
-    return ended;
+    return Decoded<ThreadEndedRecord>(record, RecordKind::ThreadEnded,
+                                      [](std::wistream& words, ThreadEndedRecord& ended) {
+                                          std::wstring how;
+                                          words >> how >> ended.exitCode;
+                                          for (int i = 0; i < 3; ++i)
+                                              if (how == EndingNames[i])
+                                                  ended.how = static_cast<ThreadEnding>(i);
+                                      });
 }
 
 std::vector<Record> ParseRecords(std::string_view written)
