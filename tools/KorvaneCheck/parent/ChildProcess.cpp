@@ -230,10 +230,15 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
         return std::nullopt;
     }
     ChildEnd end = WaitForChild(child.process.Get(), records.Get(), job.Get(), timeoutMilliseconds);
-    if (end.records.empty() && !end.timedOut)
+    // A child without a single record never reached the library (its first record comes before the
+    // load): it was lost, or the system took longer than a minute to start it, as Wine now and then
+    // does on a busy machine. Either may pass.
+    if (end.records.empty())
     {
-        whyNot =
-            L"the checker's child process ended before it began (exit code " + std::to_wstring(end.exitCode) + L")";
+        whyNot = end.timedOut ? L"the checker's child process wrote nothing within " +
+                                    std::to_wstring(StartMilliseconds / 1000) + L" s of its start"
+                              : L"the checker's child process ended before it began (exit code " +
+                                    std::to_wstring(end.exitCode) + L")";
         return std::nullopt;
     }
     return end;

@@ -27,7 +27,8 @@ struct ChildEnd
 // (a load, a call, a release, an unload) rather than the whole series; until the first record, which
 // the child writes before it loads the library, it has a minute to start.
 // The system now and then refuses to start a process, or loses one before any of its code runs, when
-// the machine is busy (CreateProcessW fails with error 1359 under Wine): such a start is tried again
+// the machine is busy (CreateProcessW fails with error 1359 under Wine), or starts one so slowly that
+// it writes nothing for a minute: such a start is tried again
 // after a short, growing pause, and the whole round with it, a few times. The job ends every process
 // the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
 ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds);
