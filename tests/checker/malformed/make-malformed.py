@@ -71,12 +71,30 @@ class Image:
     def next_rva(self):
         return max(align(va + extent, self.section_alignment) for va, extent, _, _ in self.sections())
 
+    def grow_headers(self, size_of_headers):
+        """Makes room for one more section header when the table fills the headers (as lld leaves them):
+        the headers grow by one file alignment, and every section's bytes move back by as much."""
+        grown = size_of_headers + self.file_alignment
+        if grown > min(va for va, _, _, _ in self.sections()):
+            raise SystemExit("no room for one more section header")
+        self.data[size_of_headers:size_of_headers] = b"\0" * self.file_alignment
+        struct.pack_into("<I", self.data, self.optional + 60, grown)
+        for i in range(self.section_count):
+            at = self.section_table + 40 * i + 20
+            (raw_pointer,) = struct.unpack_from("<I", self.data, at)
+            if raw_pointer >= size_of_headers:
+                struct.pack_into("<I", self.data, at, raw_pointer + self.file_alignment)
+        (symbols,) = struct.unpack_from("<I", self.data, self.file_header + 8)
+        if symbols >= size_of_headers:
+            struct.pack_into("<I", self.data, self.file_header + 8, symbols + self.file_alignment)
+        return grown
+
     def add_section(self, name, payload, virtual_size=None):
         """Appends a readable, writable data section holding `payload` at next_rva()."""
         header = self.section_table + 40 * self.section_count
         (size_of_headers,) = struct.unpack_from("<I", self.data, self.optional + 60)
         if header + 40 > size_of_headers:
-            raise SystemExit("no room for one more section header")
+            size_of_headers = self.grow_headers(size_of_headers)
         rva = self.next_rva()
         virtual_size = virtual_size or len(payload)
         raw_pointer = align(len(self.data), self.file_alignment)
