@@ -146,8 +146,9 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
         return outcome;
     if (!sawStage)
     {
-        outcome.cannotCheck = end.timedOut ? std::wstring(L"the checker's child process did not start in time")
-                                           : L"the checker's child process ended before it began (exit code " +
+        // A child without any record is tried again (ChildProcess.h); this one wrote some, but no step.
+        outcome.cannotCheck = end.timedOut ? std::wstring(L"the checker's child process stopped before its first step")
+                                           : L"the checker's child process ended before its first step (exit code " +
                                                  std::to_wstring(end.exitCode) + L")";
         return outcome;
     }

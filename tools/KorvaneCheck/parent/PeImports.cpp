@@ -1,5 +1,7 @@
 #include "tools/KorvaneCheck/parent/PeImports.h"
 
+#include "runtime/errors/Errors.h"
+#include "runtime/win32/SystemError.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/FileText.h"
 
@@ -348,7 +350,9 @@ PeImports ReadPeImports(const std::wstring& path)
 {
     ReadBudget budget(OwnBudgetBytes);
     const auto file = PeFile::Open(path);
-    return file ? file->ReadImports(budget) : PeImports{};
+    if (!file)
+        throw runtime::Error(runtime::FailedCallText(L"The library's file could not be opened to read its headers"));
+    return file->ReadImports(budget);
 }
 
 } // namespace korvane::tools

@@ -86,7 +86,8 @@ class PeFile
     FileIdentity identity_;
 };
 
-// The imports of the file at `path`, read with a budget of their own.
+// The imports of the file at `path`, read with a budget of their own; throws runtime::Error when the
+// file cannot be opened.
 PeImports ReadPeImports(const std::wstring& path);
 
 } // namespace korvane::tools

@@ -4,6 +4,7 @@
 #include "runtime/win32/HandleOwner.h"
 #include "runtime/win32/SystemError.h"
 #include "runtime/win32/TextEncoding.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
 
 #include <cstdio>
 #include <optional>
@@ -52,7 +53,7 @@ template <typename Escape> std::string Rewritten(std::wstring_view text, Escape 
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const wchar_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (IsSurrogatePairAt(text, i))
         {
             out.append(text.substr(i++, 2));
             continue;

@@ -40,7 +40,7 @@ std::size_t EscapeInto(std::wstring_view text, std::size_t maxUnits, std::wstrin
     while (i < text.size() && i < maxUnits)
     {
         const wchar_t unit = text[i];
-        if (IsHigh(unit) && i + 1 < text.size() && IsLow(text[i + 1]))
+        if (IsSurrogatePairAt(text, i))
         {
             out.append(text.substr(i, 2));
             i += 2;
@@ -82,6 +82,11 @@ void WriteLine(std::wstring_view line)
         const std::string utf8 = runtime::ToUtf8(text);
         WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
     }
+}
+
+bool IsSurrogatePairAt(std::wstring_view text, std::size_t i) noexcept
+{
+    return i + 1 < text.size() && IsHigh(text[i]) && IsLow(text[i + 1]);
 }
 
 std::wstring Escaped(std::wstring_view text, std::size_t maxUnits)

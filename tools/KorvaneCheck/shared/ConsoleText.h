@@ -32,6 +32,9 @@ std::wstring Hex(std::uintmax_t value, int digits);
 // `text` in lower case, for names that Windows compares without case.
 std::wstring Lower(std::wstring text);
 
+// Whether text[i] and text[i + 1] are a surrogate pair (one character beyond the BMP).
+bool IsSurrogatePairAt(std::wstring_view text, std::size_t i) noexcept;
+
 // A code unit as U+XXXX.
 std::wstring CodeUnit(wchar_t unit);
 
