@@ -1,6 +1,7 @@
 #include "benchmarks/KorvaneBench/Processes.h"
 
 #include "benchmarks/KorvaneBench/Measure.h"
+#include "inspect/ProcessStart.h"
 
 #include "runtime/win32/ModuleName.h"
 #include "runtime/win32/TextEncoding.h"
@@ -22,8 +23,8 @@ StartedProcess StartProcess(const std::wstring& exe, const std::wstring& argumen
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION info{};
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    if (!inspect::StartProcessPatiently(exe.c_str(), commandLine.data(), FALSE, 0,
+                                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         throw FailedCall(L"cannot start " + exe);
     StartedProcess started;
     started.process = runtime::KernelHandleOwner(info.hProcess);

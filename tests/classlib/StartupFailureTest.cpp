@@ -1,5 +1,7 @@
 // The real executable, built with a malformed form description, must not start silently or crash:
 // it reports the fault once in a message box and ends with exit code 1.
+#include "inspect/ProcessStart.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,8 +53,7 @@ TEST(StartupFailure, MalformedDescriptionIsReportedOnceAndEndsWithExitCode1)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(inspect::StartProcessPatiently(nullptr, commandLine.data(), FALSE, 0, nullptr, &startup, &process));
 
     HWND box = nullptr;
     for (int i = 0; i < 300 && box == nullptr; ++i)

@@ -1,4 +1,5 @@
 // The memory manager, directly and through the exports that libraries use.
+#include "inspect/ProcessStart.h"
 #include "runtime/errors/Errors.h"
 #include "runtime/win32/HandleOwner.h"
 #include "runtime/memory/MemoryManager.h"
@@ -164,8 +165,7 @@ TEST(MemoryManager, OutlivesLibrariesReleasingAtProcessExit)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started));
+    ASSERT_TRUE(inspect::StartProcessPatiently(nullptr, commandLine.data(), FALSE, 0, nullptr, &startup, &started));
     const runtime::KernelHandleOwner process(started.hProcess);
     const runtime::KernelHandleOwner thread(started.hThread);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0);

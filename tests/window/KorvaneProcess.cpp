@@ -1,5 +1,6 @@
 #include "tests/window/KorvaneProcess.h"
 
+#include "inspect/ProcessStart.h"
 #include "tests/window/DriverError.h"
 
 #include <vector>
@@ -23,8 +24,8 @@ KorvaneProcess::KorvaneProcess(const LaunchOptions& options)
     const wchar_t* const directory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
 
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(options.executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory,
-                        &startup, &started))
+    if (!inspect::StartProcessPatiently(options.executable.c_str(), commandLine.data(), FALSE, 0, directory, &startup,
+                                        &started))
         throw FailedCall(L"cannot start " + options.executable);
     const runtime::KernelHandleOwner thread(started.hThread);
     process_ = runtime::KernelHandleOwner(started.hProcess);

@@ -1,5 +1,7 @@
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 
+#include "inspect/ProcessStart.h"
+
 #include "runtime/errors/Errors.h"
 #include "runtime/win32/HandleOwner.h"
 #include "runtime/win32/ModuleName.h"
@@ -29,11 +31,6 @@ constexpr DWORD TerminateWaitMilliseconds = 5000;
 
 // The exit code of a child that the checker ended because it ran out of time.
 constexpr UINT TimedOutExit = 0x4B435430; // "KCT0"
-
-// How often a start that failed in a way that may pass is tried, and the pause before the first retry,
-// doubled for each one after it (0.2 + 0.4 + 0.8 + 1.6 s at most in all).
-constexpr int StartTries = 5;
-constexpr DWORD FirstRetryPauseMilliseconds = 200;
 
 SECURITY_ATTRIBUTES Inheritable()
 {
@@ -88,24 +85,6 @@ std::string ReadAll(HANDLE file)
         read = 0;
     content.resize(read);
     return content;
-}
-
-// Failures of CreateProcessW that say the system was short of something for a moment, not that the
-// checker or its command line is wrong.
-bool MayPass(DWORD error)
-{
-    switch (error)
-    {
-    case ERROR_INTERNAL_ERROR: // what Wine says when its server is busy
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-    case ERROR_NO_SYSTEM_RESOURCES:
-    case ERROR_NOT_ENOUGH_QUOTA:
-    case ERROR_COMMITMENT_LIMIT:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The attribute list that limits what the child inherits to the handles named: the records file and
@@ -224,7 +203,7 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
     if (!child.process)
     {
         whyNot = L"the checker's child process could not be started (" + runtime::SystemErrorText(child.error) + L")";
-        if (!MayPass(child.error))
+        if (!inspect::StartFailureMayPass(child.error))
             throw runtime::Error(L"The checker's child process could not be started (" +
                                  runtime::SystemErrorText(child.error) + L")");
         return std::nullopt;
@@ -249,7 +228,7 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
 ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds)
 {
     std::vector<std::wstring> retries;
-    DWORD pause = FirstRetryPauseMilliseconds;
+    DWORD pause = inspect::FirstRetryPauseMilliseconds;
     for (int attempt = 1;; ++attempt)
     {
         std::wstring whyNot;
@@ -258,10 +237,10 @@ ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath
             end->retries = std::move(retries);
             return std::move(*end);
         }
-        if (attempt == StartTries)
-            throw runtime::Error(L"After " + std::to_wstring(StartTries) + L" tries: " + whyNot);
-        retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(StartTries) + L": " + whyNot +
-                          L"; trying again in " + std::to_wstring(pause) + L" ms.");
+        if (attempt == inspect::StartTries)
+            throw runtime::Error(L"After " + std::to_wstring(inspect::StartTries) + L" tries: " + whyNot);
+        retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(inspect::StartTries) + L": " +
+                          whyNot + L"; trying again in " + std::to_wstring(pause) + L" ms.");
         Sleep(pause);
         pause *= 2;
     }

@@ -1,0 +1,42 @@
+#include "inspect/ProcessStart.h"
+
+namespace korvane::inspect
+{
+
+bool StartFailureMayPass(DWORD error) noexcept
+{
+    switch (error)
+    {
+    case ERROR_INTERNAL_ERROR: // what Wine says when its server is busy
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NOT_ENOUGH_QUOTA:
+    case ERROR_COMMITMENT_LIMIT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BOOL StartProcessPatiently(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
+                           const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) noexcept
+{
+    DWORD pause = FirstRetryPauseMilliseconds;
+    for (int attempt = 1;; ++attempt)
+    {
+        if (CreateProcessW(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, directory,
+                           startup, started))
+            return TRUE;
+        const DWORD error = GetLastError();
+        if (attempt == StartTries || !StartFailureMayPass(error))
+        {
+            SetLastError(error);
+            return FALSE;
+        }
+        Sleep(pause);
+        pause *= 2;
+    }
+}
+
+} // namespace korvane::inspect

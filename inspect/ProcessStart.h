@@ -1,0 +1,26 @@
+#pragma once
+// Starting a process on a system that now and then refuses for a moment: under Wine, CreateProcessW
+// fails with error 1359 (ERROR_INTERNAL_ERROR) when its server is busy, and the same call succeeds a
+// little later. Every part that starts processes (the checker's children, the test drivers, the
+// benchmarks) starts them here.
+
+#include <windows.h>
+
+namespace korvane::inspect
+{
+
+// Whether a failed start with `error` may succeed when tried again a moment later.
+bool StartFailureMayPass(DWORD error) noexcept;
+
+// How often StartProcessPatiently tries, and the pause before its first retry, doubled for each one
+// after it (0.2 + 0.4 + 0.8 + 1.6 s at most in all).
+inline constexpr int StartTries = 5;
+inline constexpr DWORD FirstRetryPauseMilliseconds = 200;
+
+// CreateProcessW with these arguments (no security attributes, no environment of its own), tried
+// again after a growing pause while it fails in a way that may pass. FALSE, with the last error of
+// the last try, when every try failed or the failure cannot pass.
+BOOL StartProcessPatiently(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
+                           const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) noexcept;
+
+} // namespace korvane::inspect
