@@ -7,6 +7,7 @@
 #include "tests/window/Report.h"
 #include "tests/window/Session.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,5 +67,37 @@ void Dismiss(Report& report, HWND box);
 
 // No message box of the program is up.
 void CheckNoMessageBoxes(Report& report, const Session& session, std::string_view what = "message boxes");
+
+// A case's name, and where it starts its copy of Korvane.exe, with which library and how shown.
+struct CaseStart
+{
+    std::string name;
+    std::wstring folder;  // the case's folder, one of its own below DriverPaths::cases
+    std::wstring library; // installed as mySampleLibrary.dll, as DriverPaths::Library names it; empty: none
+    std::optional<WORD> showCommand = {};
+};
+
+// The usual case: a fresh Korvane.exe started as `start` says, `body(session, folder)` run on its
+// window, and then WM_CLOSE must end the program with exit code 0.
+template <typename Body>
+void RunStartedCase(Report& report, const DriverPaths& paths, const CaseStart& start, Body&& body)
+{
+    RunCase(report, start.name, [&] {
+        const CaseFolder folder(paths, start.folder);
+        Session session = StartInFolder(folder, start.library, start.showCommand);
+        body(session, folder);
+        CheckExitCodeAfterClose(report, session);
+    });
+}
+
+// Runs `check(case, number)` for each case of a table, numbered from 1: the number names the case's
+// folder.
+template <typename Case, std::size_t Count, typename Check>
+void CheckEachCase(const Case (&cases)[Count], Check&& check)
+{
+    int number = 0;
+    for (const Case& c : cases)
+        check(c, ++number);
+}
 
 } // namespace korvane::tests::window

@@ -90,11 +90,11 @@ void CheckMessageBox(Report& report, const Session& session, HWND box, const std
 
 void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c, int number)
 {
-    RunCase(report, std::string("fault: ") + c.what, [&] {
-        const CaseFolder folder(paths, L"fault-" + std::to_wstring(number));
+    const CaseStart start{std::string("fault: ") + c.what, L"fault-" + std::to_wstring(number), c.library};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder& folder) {
+        // The library is loaded at the press, so its run time may come after the start.
         if (c.needsCxxRuntime)
             folder.InstallCxxRuntime();
-        Session session = StartInFolder(folder, c.library);
         session.PostPress();
         const HWND box = WaitForOneMessageBox(report, session);
         CheckMessageBox(report, session, box, L"Korvane", c);
@@ -109,7 +109,6 @@ void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c
         session.Press();
         CheckNoMessageBoxes(report, session, "message boxes after OK and a good press");
         report.Equal("Edit2 after a good press", L"after the fault", TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -118,9 +117,9 @@ void CheckFaultCase(Report& report, const DriverPaths& paths, const FaultCase& c
 // its division by zero gives infinity instead of a fault.
 void CheckFloatingPointCase(Report& report, const DriverPaths& paths, const wchar_t* library, bool faults, int number)
 {
-    RunCase(report, "floating-point settings after " + ToUtf8(library), [&] {
-        const CaseFolder folder(paths, L"float-" + std::to_wstring(number));
-        Session session = StartInFolder(folder, library);
+    const CaseStart start{"floating-point settings after " + ToUtf8(library), L"float-" + std::to_wstring(number),
+                          library};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder& folder) {
         if (faults)
         {
             session.PostPress();
@@ -135,7 +134,6 @@ void CheckFloatingPointCase(Report& report, const DriverPaths& paths, const wcha
         session.Press();
         CheckNoMessageBoxes(report, session, "message boxes after a library divided by zero in floating point");
         report.Equal("Edit2 after 1.0/0.0 in the next library", L"inf", TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -171,15 +169,11 @@ void CheckTitleCase(Report& report, const DriverPaths& paths, const TitleCase& c
 
 void CheckFaults(Report& report, const DriverPaths& paths)
 {
-    int number = 0;
-    for (const FaultCase& c : faultCases)
-        CheckFaultCase(report, paths, c, ++number);
+    CheckEachCase(faultCases, [&](const FaultCase& c, int number) { CheckFaultCase(report, paths, c, number); });
     CheckFloatingPointCase(report, paths, L"fp_change_return", false, 1);
     CheckFloatingPointCase(report, paths, L"fp_change_fault", true, 2);
     CheckFloatingPointCase(report, paths, L"fp_change_attach", false, 3);
-    number = 0;
-    for (const TitleCase& c : titleCases)
-        CheckTitleCase(report, paths, c, ++number);
+    CheckEachCase(titleCases, [&](const TitleCase& c, int number) { CheckTitleCase(report, paths, c, number); });
 }
 
 } // namespace korvane::tests::window

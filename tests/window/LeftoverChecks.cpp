@@ -23,9 +23,9 @@ constexpr DWORD QuitGrace = 2000;
 // it unless the program put its own back: DPI-unaware, it would be too small, or stretched and blurred.
 void CheckDpiAwareness(Report& report, const DriverPaths& paths)
 {
-    RunCase(report, "DPI awareness after a library switched it and faulted", [&] {
-        const CaseFolder folder(paths, L"leftover-dpi");
-        Session session = StartInFolder(folder, L"thread_dpi_unaware_fault");
+    const CaseStart start{"DPI awareness after a library switched it and faulted", L"leftover-dpi",
+                          L"thread_dpi_unaware_fault"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         session.PostPress();
         const HWND box = WaitForOneMessageBox(report, session);
         const DPI_AWARENESS formAwareness =
@@ -34,30 +34,27 @@ void CheckDpiAwareness(Report& report, const DriverPaths& paths)
         report.Equal("the form's DPI awareness (per monitor)", DPI_AWARENESS_PER_MONITOR_AWARE, formAwareness);
         report.Equal("the report box's DPI awareness, the form's", formAwareness, boxAwareness);
         Dismiss(report, box);
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
 // The fixture answers whether the filter it finds is the one it set at its last load.
 void CheckExceptionFilter(Report& report, const DriverPaths& paths)
 {
-    RunCase(report, "unhandled-exception filter after a library set its own", [&] {
-        const CaseFolder folder(paths, L"leftover-filter");
-        Session session = StartInFolder(folder, L"sets_exception_filter");
+    const CaseStart start{"unhandled-exception filter after a library set its own", L"leftover-filter",
+                          L"sets_exception_filter"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         session.Press();
         report.Equal("Edit2 after the first press", L"not left", TextOf(session.Edit2()));
         session.Press();
         report.Equal("Edit2 after the second press: the filter is the program's again", L"not left",
                      TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
 void CheckQuitMessage(Report& report, const DriverPaths& paths)
 {
-    RunCase(report, "a quit message the library posted", [&] {
-        const CaseFolder folder(paths, L"leftover-quit");
-        Session session = StartInFolder(folder, L"posts_quit");
+    const CaseStart start{"a quit message the library posted", L"leftover-quit", L"posts_quit"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder& folder) {
         session.Press();
         report.Equal("Edit2 after the press", L"Edit1", TextOf(session.Edit2()));
         report.True("the program goes on after the press", !session.Process().WaitForExit(QuitGrace).has_value());
@@ -66,7 +63,6 @@ void CheckQuitMessage(Report& report, const DriverPaths& paths)
         session.Press();
         report.Equal("Edit2 after the next press", L"after the quit", TextOf(session.Edit2()));
         CheckNoMessageBoxes(report, session);
-        CheckExitCodeAfterClose(report, session);
     });
 }
 

@@ -47,9 +47,8 @@ const PressCase pressCases[] = {
 
 void CheckPressCase(Report& report, const DriverPaths& paths, const PressCase& c, int number)
 {
-    RunCase(report, std::string("press: ") + c.what, [&] {
-        const CaseFolder folder(paths, L"press-" + std::to_wstring(number));
-        Session session = StartInFolder(folder, c.library);
+    const CaseStart start{std::string("press: ") + c.what, L"press-" + std::to_wstring(number), c.library};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         if (c.edit1)
             SetText(session.Edit1(), *c.edit1);
         if (c.edit2)
@@ -57,16 +56,14 @@ void CheckPressCase(Report& report, const DriverPaths& paths, const PressCase& c
         session.Press();
         report.Equal("Edit2 after the press", c.expected, TextOf(session.Edit2()));
         CheckNoMessageBoxes(report, session);
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
 // The library is loaded for one press only: its file can be replaced between presses.
 void CheckLibraryReplacedWhileRunning(Report& report, const DriverPaths& paths)
 {
-    RunCase(report, "press: library replaced between presses", [&] {
-        const CaseFolder folder(paths, L"press-replaced");
-        Session session = StartInFolder(folder, L"echo");
+    const CaseStart start{"press: library replaced between presses", L"press-replaced", L"echo"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder& folder) {
         SetText(session.Edit1(), L"abc");
         session.Press();
         report.Equal("Edit2 after the echo's press", L"abc", TextOf(session.Edit2()));
@@ -77,7 +74,6 @@ void CheckLibraryReplacedWhileRunning(Report& report, const DriverPaths& paths)
         report.True("the library file can be removed after the press", folder.TryInstallLibrary(L""));
         session.Press();
         report.Equal("Edit2 after the library was removed", libraryNotFound, TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -99,9 +95,8 @@ void CheckPlantedLibrary(Report& report, const DriverPaths& paths)
 // Space on the focused button presses it, as a click does.
 void CheckSpaceOnButton(Report& report, const DriverPaths& paths)
 {
-    RunCase(report, "press: Space on the focused Button1", [&] {
-        const CaseFolder folder(paths, L"press-space");
-        Session session = StartInFolder(folder, L"sample");
+    const CaseStart start{"press: Space on the focused Button1", L"press-space", L"sample"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         SetText(session.Edit1(), L"space");
         session.ClickInto(session.Edit2());
         PostKey(session.Edit2(), VK_TAB);
@@ -110,7 +105,6 @@ void CheckSpaceOnButton(Report& report, const DriverPaths& paths)
         PostKey(session.Button1(), VK_SPACE);
         session.Flush();
         report.Equal("Edit2 after Space", L"ecaps", TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -131,9 +125,8 @@ const KeyCase keyCases[] = {
 // Enter and Escape in an edit neither press the button nor close the window.
 void CheckKeyCase(Report& report, const DriverPaths& paths, const KeyCase& c, int number)
 {
-    RunCase(report, std::string("keys: ") + c.what, [&] {
-        const CaseFolder folder(paths, L"keys-" + std::to_wstring(number));
-        Session session = StartInFolder(folder, L"echo");
+    const CaseStart start{std::string("keys: ") + c.what, L"keys-" + std::to_wstring(number), L"echo"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         SetText(session.Edit1(), L"typed");
         SetText(session.Edit2(), L"before");
         const HWND edit = c.editId == ui::Edit1Id ? session.Edit1() : session.Edit2();
@@ -146,7 +139,6 @@ void CheckKeyCase(Report& report, const DriverPaths& paths, const KeyCase& c, in
         report.Equal("Edit2", L"before", TextOf(session.Edit2()));
         CheckNoMessageBoxes(report, session);
         report.True("the edit keeps the focus", FocusOf(session.Form()) == edit);
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -154,15 +146,11 @@ void CheckKeyCase(Report& report, const DriverPaths& paths, const KeyCase& c, in
 
 void CheckPresses(Report& report, const DriverPaths& paths)
 {
-    int number = 0;
-    for (const PressCase& c : pressCases)
-        CheckPressCase(report, paths, c, ++number);
+    CheckEachCase(pressCases, [&](const PressCase& c, int number) { CheckPressCase(report, paths, c, number); });
     CheckLibraryReplacedWhileRunning(report, paths);
     CheckPlantedLibrary(report, paths);
     CheckSpaceOnButton(report, paths);
-    number = 0;
-    for (const KeyCase& c : keyCases)
-        CheckKeyCase(report, paths, c, ++number);
+    CheckEachCase(keyCases, [&](const KeyCase& c, int number) { CheckKeyCase(report, paths, c, number); });
 }
 
 } // namespace korvane::tests::window

@@ -38,9 +38,8 @@ std::string YesNo(bool value)
 
 void CheckShowCase(Report& report, const DriverPaths& paths, const ShowCase& c, int number)
 {
-    RunCase(report, std::string("show: ") + c.what, [&] {
-        const CaseFolder folder(paths, L"show-" + std::to_wstring(number));
-        Session session = StartInFolder(folder, L"sample", c.showCommand);
+    const CaseStart start{std::string("show: ") + c.what, L"show-" + std::to_wstring(number), L"sample", c.showCommand};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder&) {
         const HWND form = session.Form();
         report.Check("maximised (IsZoomed)", (IsZoomed(form) != FALSE) == c.maximised, YesNo(c.maximised),
                      YesNo(IsZoomed(form)));
@@ -58,7 +57,6 @@ void CheckShowCase(Report& report, const DriverPaths& paths, const ShowCase& c, 
         // Whatever the show state, the window works.
         session.Press();
         report.Equal("Edit2 after a press", L"1tidE", TextOf(session.Edit2()));
-        CheckExitCodeAfterClose(report, session);
     });
 }
 
@@ -91,12 +89,8 @@ void CheckCloseCase(Report& report, const DriverPaths& paths, const CloseCase& c
 
 void CheckStartAndClose(Report& report, const DriverPaths& paths)
 {
-    int number = 0;
-    for (const ShowCase& c : showCases)
-        CheckShowCase(report, paths, c, ++number);
-    number = 0;
-    for (const CloseCase& c : closeCases)
-        CheckCloseCase(report, paths, c, ++number);
+    CheckEachCase(showCases, [&](const ShowCase& c, int number) { CheckShowCase(report, paths, c, number); });
+    CheckEachCase(closeCases, [&](const CloseCase& c, int number) { CheckCloseCase(report, paths, c, number); });
 }
 
 } // namespace korvane::tests::window
