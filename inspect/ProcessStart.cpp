@@ -22,7 +22,6 @@ bool StartFailureMayPass(DWORD error) noexcept
 BOOL StartProcessPatiently(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
                            const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) noexcept
 {
-    DWORD pause = FirstRetryPauseMilliseconds;
     for (int attempt = 1;; ++attempt)
     {
         if (CreateProcessW(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, directory,
@@ -34,8 +33,7 @@ BOOL StartProcessPatiently(const wchar_t* application, wchar_t* commandLine, BOO
             SetLastError(error);
             return FALSE;
         }
-        Sleep(pause);
-        pause *= 2;
+        Sleep(RetryPauseMilliseconds(attempt));
     }
 }
 

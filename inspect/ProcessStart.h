@@ -12,10 +12,15 @@ namespace korvane::inspect
 // Whether a failed start with `error` may succeed when tried again a moment later.
 bool StartFailureMayPass(DWORD error) noexcept;
 
-// How often StartProcessPatiently tries, and the pause before its first retry, doubled for each one
-// after it (0.2 + 0.4 + 0.8 + 1.6 s at most in all).
+// How often a start that may pass is tried.
 inline constexpr int StartTries = 5;
-inline constexpr DWORD FirstRetryPauseMilliseconds = 200;
+
+// The pause after failed try `attempt` (1, 2, ...): 200 ms, doubled for each try after the first
+// (0.2 + 0.4 + 0.8 + 1.6 s at most in all).
+constexpr DWORD RetryPauseMilliseconds(int attempt)
+{
+    return DWORD{200} << (attempt - 1);
+}
 
 // CreateProcessW with these arguments (no security attributes, no environment of its own), tried
 // again after a growing pause while it fails in a way that may pass. FALSE, with the last error of

@@ -228,7 +228,6 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
 ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds)
 {
     std::vector<std::wstring> retries;
-    DWORD pause = inspect::FirstRetryPauseMilliseconds;
     for (int attempt = 1;; ++attempt)
     {
         std::wstring whyNot;
@@ -240,9 +239,9 @@ ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath
         if (attempt == inspect::StartTries)
             throw runtime::Error(L"After " + std::to_wstring(inspect::StartTries) + L" tries: " + whyNot);
         retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(inspect::StartTries) + L": " +
-                          whyNot + L"; trying again in " + std::to_wstring(pause) + L" ms.");
-        Sleep(pause);
-        pause *= 2;
+                          whyNot + L"; trying again in " + std::to_wstring(inspect::RetryPauseMilliseconds(attempt)) +
+                          L" ms.");
+        Sleep(inspect::RetryPauseMilliseconds(attempt));
     }
 }
 
