@@ -1,7 +1,7 @@
 // Korvane: one window that hands a text to a library loaded for the length of one call.
 
-#include "app/LibrarySearch.h"
 #include "classlib/TApplication.h"
+#include "libcall/state/LibrarySearch.h"
 #include "ui/frmMain.h"
 
 #include <windows.h>
@@ -12,7 +12,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     using korvane::classlib::Application;
     using korvane::ui::Form1;
 
-    korvane::app::RestrictLibrarySearch();
+    // Before anything loads a library: nothing named like Korvane's library in the current directory or
+    // on PATH is ever loaded.
+    korvane::libcall::RestrictLibrarySearch();
 
     Application->Initialize();
     Application->MainFormOnTaskBar = true;

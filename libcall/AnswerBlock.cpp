@@ -40,15 +40,6 @@ void AnswerBlock::Release() noexcept
     size_ = 0;
 }
 
-std::optional<std::uint32_t> AnswerBlock::DeclaredSize() const noexcept
-{
-    if (block_ == nullptr || size_ < AnswerHeaderSize)
-        return std::nullopt;
-    std::uint32_t declared = 0;
-    std::memcpy(&declared, block_, sizeof declared);
-    return declared;
-}
-
 std::size_t AnswerBlock::Capacity() const noexcept
 {
     return block_ == nullptr || size_ <= AnswerHeaderSize ? 0 : (size_ - AnswerHeaderSize) / sizeof(wchar_t);
@@ -64,12 +55,23 @@ std::wstring_view AnswerBlock::Units() const noexcept
     return std::wstring_view(units, UnitsBeforeNul(units, capacity));
 }
 
-std::optional<std::size_t> AnswerBlock::TextLength() const noexcept
+std::optional<AnswerLayout> AnswerBlock::Layout() const noexcept
 {
-    const std::size_t length = Units().size();
-    if (length == Capacity()) // no NUL inside the block (or no room for one)
+    if (block_ == nullptr)
         return std::nullopt;
-    return length;
+    AnswerLayout layout;
+    layout.blockSize = size_;
+    if (size_ >= AnswerHeaderSize)
+    {
+        std::uint32_t declared = 0;
+        std::memcpy(&declared, block_, sizeof declared);
+        layout.declaredSize = declared;
+    }
+    layout.capacity = Capacity();
+    const std::size_t length = Units().size();
+    if (length != layout.capacity) // else no NUL inside the block (or no room for one)
+        layout.textLength = length;
+    return layout;
 }
 
 } // namespace korvane::libcall

@@ -14,6 +14,16 @@
 namespace korvane::libcall
 {
 
+// An answer's block as it lies in memory.
+struct AnswerLayout
+{
+    std::size_t blockSize = 0;                 // as the memory manager recorded it
+    std::optional<std::uint32_t> declaredSize; // as the library wrote it into the header; nothing when
+                                               // the block is too small to hold one
+    std::size_t capacity = 0;                  // how many code units fit behind the header
+    std::optional<std::size_t> textLength;     // the units before the first NUL; nothing without one
+};
+
 class AnswerBlock
 {
   public:
@@ -35,18 +45,13 @@ class AnswerBlock
     // Gives the block back to the memory manager now; nothing is read from it afterwards.
     void Release() noexcept;
 
-    // What the checker reports on: whether there was an answer at all, the block's size as the memory
-    // manager recorded it, the size the library wrote into the header (nothing when the block is too
-    // small to hold one), how many code units fit behind the header, and the units before the first
-    // NUL (nothing when there is none inside the block).
-    bool HasAnswer() const noexcept { return block_ != nullptr; }
-    std::size_t BlockSize() const noexcept { return size_; }
-    std::optional<std::uint32_t> DeclaredSize() const noexcept;
-    std::size_t Capacity() const noexcept;
-    std::optional<std::size_t> TextLength() const noexcept;
+    // What the checker reports on: the block as the memory manager and the library laid it out; nothing
+    // for a null answer.
+    std::optional<AnswerLayout> Layout() const noexcept;
 
   private:
     AnswerBlock(void* block, std::size_t size) noexcept : block_(block), size_(size) {}
+    std::size_t Capacity() const noexcept;
     std::wstring_view Units() const noexcept;
 
     void* block_;

@@ -1,9 +1,6 @@
 #include "libcall/LibraryText.h"
 
-#include "libcall/AnswerBlock.h"
-#include "libcall/LibraryLoad.h"
-#include "libcall/TextFunctionCall.h"
-#include "runtime/guard/UnhandledFilterKeeper.h"
+#include "libcall/LibrarySession.h"
 
 namespace korvane::libcall
 {
@@ -12,35 +9,18 @@ namespace korvane::libcall
 // cannot change the caller's text.
 std::wstring GetTextFromLibrary(std::wstring input) // NOLINT(performance-unnecessary-value-param)
 {
-    std::wstring result = LibraryNotFoundText;
-
-    // Saved before the load: a library may change the settings in its DllMain too. Declared first, so
-    // that they are put back once more after the unload.
-    const runtime::FloatingPointState programSettings = runtime::FloatingPointState::Current();
-    const runtime::RestoreOnExit restoreAtExit(programSettings);
-    // A filter the library set, at its load, in GetMyText or at its unload, would point into code that
-    // is gone: the program's is put back after the unload.
-    const runtime::UnhandledFilterKeeper keepFilter;
-
-    const runtime::ModuleOwner library = LoadLibraryQuietly(LibraryFileName);
-    if (!library)
-        return result;
-
-    const TextFunction getMyText = FindTextFunction(library.Get());
-    if (getMyText == nullptr)
+    // c_str() is NUL-terminated, a lone NUL for the empty text.
+    SessionResult result = LibrarySession(LibraryFile::Korvanes()).Run(input.c_str());
+    switch (result.end)
     {
-        result = ExportNotFoundText;
-        return result;
+    case SessionEnd::NotLoaded:
+        return LibraryNotFoundText;
+    case SessionEnd::NoExport:
+        return ExportNotFoundText;
+    case SessionEnd::Answered:
+        break;
     }
-
-    // `input` is this call's own copy: c_str() is NUL-terminated, a lone NUL for the empty text.
-    // Copy, then release (leaving this scope), then unload (leaving the function).
-    {
-        const AnswerBlock answer =
-            AnswerBlock::TakeOver(CallTextFunction(getMyText, input.c_str(), programSettings), getMyText);
-        result = answer.Text();
-    }
-    return result;
+    return std::move(result.answer);
 }
 
 } // namespace korvane::libcall

@@ -13,8 +13,7 @@
 #include <cxxabi.h>
 #include <malloc.h>
 
-extern "C" int korvane_call_guarded(void* (*function)(const void*), const void* argument, void** result,
-                                    EXCEPTION_RECORD* fault);
+extern "C" int korvane_call_guarded(void (*function)(void*), void* argument, EXCEPTION_RECORD* fault);
 extern "C" void korvane_guard_landing();
 
 namespace
@@ -81,9 +80,9 @@ std::string BoundedText(const char* text)
 
 // Runs under the guard: the library's function, and everything of a C++ exception it throws (what()
 // and the destructor are the library's code too).
-void* CallCatching(const void* argument)
+void CallCatching(void* argument)
 {
-    auto& state = *static_cast<GuardedCallState*>(const_cast<void*>(argument));
+    auto& state = *static_cast<GuardedCallState*>(argument);
     try
     {
         using Function = void* (*)(const void*);
@@ -102,13 +101,11 @@ void* CallCatching(const void* argument)
         state.stage = Stage::EndingCatch;
     }
     state.stage = Stage::Done;
-    return nullptr;
 }
 
-void* EndCatch(const void*)
+void EndCatch(void*)
 {
     abi::__cxa_end_catch();
-    return nullptr;
 }
 
 // The report names the library that was called, wherever the exception was raised; asked only when
@@ -148,8 +145,7 @@ void ReserveStackForOverflow() noexcept
 
 } // namespace
 
-void* CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
-                  FloatingPointState* libraryLeft, ThreadDpiAwareness* awarenessLeft)
+GuardedOutcome CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
 {
     ReserveStackForOverflow();
     const ThreadDpiAwareness callerAwareness = ThreadDpiAwareness::Current();
@@ -157,12 +153,10 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
     state.function = function;
     state.argument = argument;
     EXCEPTION_RECORD fault{};
-    void* unused = nullptr;
-    const int faulted = korvane_call_guarded(&CallCatching, &state, &unused, &fault);
-    if (libraryLeft != nullptr)
-        *libraryLeft = FloatingPointState::Current();
-    if (awarenessLeft != nullptr)
-        *awarenessLeft = ThreadDpiAwareness::Current();
+    const int faulted = korvane_call_guarded(&CallCatching, &state, &fault);
+    GuardedOutcome outcome;
+    outcome.floatingPointLeft = FloatingPointState::Current();
+    outcome.awarenessLeft = ThreadDpiAwareness::Current();
     programSettings.Restore();
     callerAwareness.Restore();
     if (faulted != 0)
@@ -172,7 +166,7 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
             // The fault left the catch open: close it, again under the guard, since closing it
             // destroys the library's object.
             EXCEPTION_RECORD again{};
-            korvane_call_guarded(&EndCatch, nullptr, &unused, &again);
+            korvane_call_guarded(&EndCatch, nullptr, &again);
             programSettings.Restore();
             callerAwareness.Restore();
         }
@@ -180,11 +174,14 @@ void* CallGuarded(FARPROC function, const void* argument, const FloatingPointSta
         // overflow is caught too.
         if (fault.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
             _resetstkoflw();
-        throw LibraryFault(RecordOf(fault, LibraryOf(function)));
+        outcome.escaped = std::make_exception_ptr(LibraryFault(RecordOf(fault, LibraryOf(function))));
     }
-    if (state.threw)
-        throw LibraryCxxException(LibraryOf(function), FromUtf8(state.text), state.standard);
-    return state.answer;
+    else if (state.threw)
+        outcome.escaped =
+            std::make_exception_ptr(LibraryCxxException(LibraryOf(function), FromUtf8(state.text), state.standard));
+    else
+        outcome.answer = state.answer;
+    return outcome;
 }
 
 } // namespace korvane::runtime

@@ -8,9 +8,8 @@
 
 /* What the prologue takes off RSP: 32 bytes of shadow space for the callee, 8 to keep RSP aligned. */
 #define KORVANE_GUARD_FRAME_SIZE 40
-/* Our own home slots above the return address, relative to the establisher frame (RSP after the
- * prologue): R8 (`result`) and R9 (`fault`). */
-#define KORVANE_GUARD_RESULT_SLOT 64
-#define KORVANE_GUARD_FAULT_SLOT 72
+/* Our own home slot for R8 (`fault`) above the return address, relative to the establisher frame (RSP
+ * after the prologue). */
+#define KORVANE_GUARD_FAULT_SLOT 64
 
 #endif

@@ -1,17 +1,16 @@
 /*
  * korvane_call_guarded: the one place where the program catches structured exceptions.
  *
- *   int korvane_call_guarded(void *(*function)(const void *), const void *argument, void **result,
- *                            EXCEPTION_RECORD *fault);
+ *   int korvane_call_guarded(void (*function)(void *), void *argument, EXCEPTION_RECORD *fault);
  *
- * Calls function(argument) and stores its result; returns 0. GCC has no __try, so this frame
+ * Calls function(argument), which hands back whatever it has to say through `argument`; returns 0. GCC has no __try, so this frame
  * declares its own handler (korvane_guard_handler). Windows asks it only about exceptions that no
  * frame inside the callee handled; for those the handler copies the record into *fault and unwinds
  * to korvane_guard_landing, which returns 1 in RAX. C++ exceptions pass through to the caller.
  *
  * Frame after the prologue (RSP is the establisher frame that the handler is given):
  *   RSP+0  .. RSP+31  shadow space for the callee
- *   RSP+48 .. RSP+79  our own home slots for RCX, RDX, R8, R9 (runtime/guard/GuardFrame.h)
+ *   RSP+64 .. RSP+71  our own home slot for R8, `fault` (runtime/guard/GuardFrame.h)
  */
 #include "runtime/guard/GuardFrame.h"
 
@@ -26,13 +25,10 @@ korvane_call_guarded:
     .seh_stackalloc KORVANE_GUARD_FRAME_SIZE
     .seh_endprologue
     .seh_handler korvane_guard_handler, @except
-    movq %r8, KORVANE_GUARD_RESULT_SLOT(%rsp)
-    movq %r9, KORVANE_GUARD_FAULT_SLOT(%rsp)
+    movq %r8, KORVANE_GUARD_FAULT_SLOT(%rsp)
     movq %rcx, %rax
     movq %rdx, %rcx
     callq *%rax
-    movq KORVANE_GUARD_RESULT_SLOT(%rsp), %rcx
-    movq %rax, (%rcx)
     xorl %eax, %eax
 korvane_guard_return:
     addq $KORVANE_GUARD_FRAME_SIZE, %rsp

@@ -1,16 +1,16 @@
 #include "runtime/win32/ModuleName.h"
 
-#include <iterator>
 
 namespace korvane::runtime
 {
 
-std::wstring ExecutablePath()
+std::wstring ModulePath(HMODULE module)
 {
     std::wstring path(MAX_PATH, L'\0');
-    for (;;)
+    // The longest path the system has: a longer answer than that is no path.
+    while (path.size() <= 32768)
     {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
         if (length < path.size())
         {
             path.resize(length);
@@ -18,15 +18,12 @@ std::wstring ExecutablePath()
         }
         path.resize(path.size() * 2);
     }
+    return {};
 }
 
 std::wstring ModuleFileName(HMODULE module)
 {
-    wchar_t path[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameW(module, path, static_cast<DWORD>(std::size(path)));
-    if (length == 0 || length >= std::size(path))
-        return {};
-    const std::wstring full(path, length);
+    const std::wstring full = ModulePath(module);
     const auto slash = full.find_last_of(L"\\/");
     return slash == std::wstring::npos ? full : full.substr(slash + 1);
 }

@@ -7,8 +7,14 @@
 namespace korvane::runtime
 {
 
+// The full path of a loaded module (null: this process's executable), or an empty text when it has none.
+std::wstring ModulePath(HMODULE module);
+
 // The full path of this process's executable.
-std::wstring ExecutablePath();
+inline std::wstring ExecutablePath()
+{
+    return ModulePath(nullptr);
+}
 
 // The file name (no folder) of a loaded module, or an empty text when it has none.
 std::wstring ModuleFileName(HMODULE module);

@@ -38,20 +38,20 @@ std::wstring Units(std::size_t count)
     return std::to_wstring(count) + (count == 1 ? L" code unit" : L" code units");
 }
 
-// What a pointer that Korvane refuses is, as far as the memory manager can tell without reading it.
-std::wstring DescribeRefused(const wchar_t* answer)
+// What a pointer that Korvane refuses is, as far as the memory manager could tell without reading it.
+std::wstring DescribeRefused(const runtime::InvalidAnswerRecord& answer)
 {
-    const std::wstring at = L"address " + runtime::AddressText(reinterpret_cast<std::uintptr_t>(answer));
-    if (runtime::LiveBlockSize(answer))
+    const std::wstring at = L"address " + runtime::AddressText(answer.answer);
+    if (answer.atAnswer.kind == runtime::AddressInBlocks::Kind::LiveBlockStart)
         return at + L", the start of a live block: the " + HeaderBytes() +
                L"-byte size header in front of the text is missing";
     return at + L", which is not " + HeaderBytes() + L" bytes past the start of any live block";
 }
 
-void CheckHeader(const libcall::AnswerBlock& answer, Report& report)
+void CheckHeader(const libcall::AnswerLayout& answer, Report& report)
 {
-    const std::size_t size = answer.BlockSize();
-    const std::uint32_t header = answer.DeclaredSize().value_or(0);
+    const std::size_t size = answer.blockSize;
+    const std::uint32_t header = answer.declaredSize.value_or(0);
     std::wstring found = std::to_wstring(header);
     if (header != size)
     {
@@ -63,61 +63,51 @@ void CheckHeader(const libcall::AnswerBlock& answer, Report& report)
                  L"the uint32 in front of the text to be the block's size, " + std::to_wstring(size), found);
 }
 
-void CheckNul(const libcall::AnswerBlock& answer, Report& report)
+void CheckNul(const libcall::AnswerLayout& layout, const std::wstring& text, Report& report)
 {
-    const std::size_t capacity = answer.Capacity();
+    const std::size_t capacity = layout.capacity;
     const std::wstring expected = L"a NUL within the block's " + Units(capacity);
-    const auto length = answer.TextLength();
+    const auto length = layout.textLength;
     if (!length)
     {
         report.Check(CheckId::NulInside, false, expected,
                      L"none (Korvane shows all " + Units(capacity) + L" up to the block's end)");
-        report.Note(L"answer: " + Quoted(answer.Text()));
+        report.Note(L"answer: " + Quoted(text));
         return;
     }
     report.Check(CheckId::NulInside, true, expected, L"a NUL after " + Units(*length));
-    report.Note(L"answer: " + Units(*length) + L" " + Quoted(answer.Text()));
+    report.Note(L"answer: " + Units(*length) + L" " + Quoted(text));
 }
 
-void CheckBlock(const libcall::AnswerBlock& answer, Report& report)
+} // namespace
+
+void CheckAnswerTaken(const libcall::AnswerBlock& answer, Report& report)
 {
-    if (!answer.HasAnswer())
+    const auto layout = answer.Layout();
+    if (!layout)
     {
         report.Check(CheckId::AnswerBlock, true, ExpectedBlock(), L"null (Korvane shows an empty text)");
         return;
     }
     report.Check(CheckId::AnswerBlock, true, ExpectedBlock(),
-                 HeaderBytes() + L" bytes past the start of a live block of " + Bytes(answer.BlockSize()));
+                 HeaderBytes() + L" bytes past the start of a live block of " + Bytes(layout->blockSize));
     // A block without room for the header and one code unit can hold neither a size nor a NUL.
-    if (answer.Capacity() == 0)
+    if (layout->capacity == 0)
         report.Check(CheckId::SizeHeader, false, L"room for the size header and a NUL",
-                     L"a block of only " + Bytes(answer.BlockSize()));
+                     L"a block of only " + Bytes(layout->blockSize));
     else
     {
-        CheckHeader(answer, report);
-        CheckNul(answer, report);
+        CheckHeader(*layout, report);
+        CheckNul(*layout, answer.Text(), report);
     }
 }
 
-} // namespace
-
-void CheckAnswer(const wchar_t* answer, libcall::TextFunction getMyText, Report& report)
+void CheckAnswerRefused(const runtime::InvalidPointer& refused, Report& report)
 {
-    std::optional<libcall::AnswerBlock> block;
-    try
-    {
-        block.emplace(libcall::AnswerBlock::TakeOver(answer, getMyText));
-    }
-    catch (const runtime::InvalidPointer&)
-    {
-        // The line says why itself; of Korvane's report, its first line is what people search for.
-        report.Check(CheckId::AnswerBlock, false, ExpectedBlock(),
-                     DescribeRefused(answer) + L" (Korvane shows \"" +
-                         std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
-        return;
-    }
-    // The block goes back to the memory manager when `block` goes out of scope, after the checks.
-    CheckBlock(*block, report);
+    // The line says why itself; of Korvane's report, its first line is what people search for.
+    const std::wstring why = refused.Answer() ? DescribeRefused(*refused.Answer()) : std::wstring(L"no block");
+    report.Check(CheckId::AnswerBlock, false, ExpectedBlock(),
+                 why + L" (Korvane shows \"" + std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
 }
 
 } // namespace korvane::tools

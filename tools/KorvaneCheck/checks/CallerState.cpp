@@ -1,8 +1,9 @@
 #include "tools/KorvaneCheck/checks/CallerState.h"
 
-#include "runtime/win32/SystemFunction.h"
-#include "tools/KorvaneCheck/shared/ConsoleText.h"
+#include "runtime/guard/ThreadDpiAwareness.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
+#include "tools/KorvaneCheck/checks/StepStates.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
 #include <string>
@@ -10,83 +11,25 @@
 
 namespace korvane::tools
 {
-namespace
-{
-
-bool SameAwareness(const runtime::ThreadDpiAwareness& a, const runtime::ThreadDpiAwareness& b) noexcept
-{
-    static const auto equal = runtime::SystemFunction<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT)>(
-        L"user32.dll", "AreDpiAwarenessContextsEqual");
-    if (equal == nullptr || a.Context() == nullptr || b.Context() == nullptr)
-        return true; // no per-thread awareness on this system: nothing a library could change
-    return equal(a.Context(), b.Context()) != FALSE;
-}
-
-std::wstring AwarenessName(const runtime::ThreadDpiAwareness& awareness)
-{
-    static const auto kind = runtime::SystemFunction<DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT)>(
-        L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
-    if (kind == nullptr || awareness.Context() == nullptr)
-        return L"unknown";
-    switch (kind(awareness.Context()))
-    {
-    case DPI_AWARENESS_UNAWARE:
-        return L"DPI-unaware";
-    case DPI_AWARENESS_SYSTEM_AWARE:
-        return L"system DPI-aware";
-    case DPI_AWARENESS_PER_MONITOR_AWARE:
-        return L"per-monitor DPI-aware";
-    default:
-        return L"of no known awareness";
-    }
-}
-
-// The changes from `from` to `to`, for a person: "the DPI awareness from per-monitor DPI-aware to
-// DPI-unaware".
-std::vector<std::wstring> Changes(const ThreadSettings& from, const ThreadSettings& to)
-{
-    std::vector<std::wstring> changes;
-    if (!SameAwareness(from.awareness, to.awareness))
-        changes.push_back(L"the DPI awareness changed from " + AwarenessName(from.awareness) + L" to " +
-                          AwarenessName(to.awareness));
-    if (from.errorMode != to.errorMode)
-        changes.push_back(L"the thread's error mode changed from " + Hex(from.errorMode, 4) + L" to " +
-                          Hex(to.errorMode, 4));
-    return changes;
-}
-
-void AddChanges(const std::wstring& who, const ThreadSettings& from, const ThreadSettings& to,
-                std::vector<std::wstring>& left)
-{
-    for (const std::wstring& change : Changes(from, to))
-        left.push_back(who + L" left " += change);
-}
-
-} // namespace
-
-ThreadSettings ThreadSettings::Current() noexcept
-{
-    return {runtime::ThreadDpiAwareness::Current(), GetThreadErrorMode()};
-}
-
-void ThreadSettings::Restore() const noexcept
-{
-    awareness.Restore();
-    SetThreadErrorMode(errorMode, nullptr);
-}
 
 void TakeProgramThreadSettings() noexcept
 {
     runtime::ThreadDpiAwareness::Of(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2).Restore();
 }
 
-void CheckThreadSettings(const ThreadSettingsSteps& steps, Report& report)
+void CheckThreadSettings(const StepStates& states, Report& report)
 {
     std::vector<std::wstring> left;
-    AddChanges(L"its DllMain at the load", steps.program, steps.afterLoad, left);
-    if (steps.called)
-        AddChanges(L"GetMyText", steps.callEntry, steps.callLeft, left);
-    AddChanges(L"its DllMain at the unload", steps.beforeUnload, steps.afterUnload, left);
+    for (const StepStates::Span& span : StepStates::Spans)
+    {
+        const libcall::CallerState* const from = states.At(span.from);
+        const libcall::CallerState* const to = states.At(span.to);
+        if (from == nullptr || to == nullptr)
+            continue;
+        for (const libcall::StateChange& change : from->thread.ChangesTo(to->thread))
+            left.push_back(std::wstring(span.who) + L" left " + std::wstring(change.what) + L" changed from " +
+                           change.before + L" to " + change.after);
+    }
     if (left.empty())
     {
         report.Check(CheckId::ThreadSettings, true, L"them unchanged");
@@ -112,23 +55,18 @@ void CheckNoQuitPosted(Report& report)
                      L"program");
 }
 
-LPTOP_LEVEL_EXCEPTION_FILTER CurrentUnhandledFilter() noexcept
+void CheckFilterLeft(const StepStates& states, const LibraryImage& image, Report& report)
 {
-    // The only way to read it is to set it: put straight back.
-    const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
-    SetUnhandledExceptionFilter(current);
-    return current;
-}
-
-void CheckFilterLeft(LPTOP_LEVEL_EXCEPTION_FILTER before, const LibraryImage& image, Report& report)
-{
-    const LPTOP_LEVEL_EXCEPTION_FILTER now = CurrentUnhandledFilter();
+    const auto filterAt = [&](libcall::StatePoint point) {
+        return states.At(point)->process.Get<libcall::UnhandledFilterSetting>().Filter();
+    };
+    const LPTOP_LEVEL_EXCEPTION_FILTER before = filterAt(libcall::StatePoint::BeforeLoad);
+    const LPTOP_LEVEL_EXCEPTION_FILTER now = filterAt(libcall::StatePoint::AfterUnload);
     if (now == before)
     {
         report.Check(CheckId::NoFilterLeft, true, L"the filter as it was before the load");
         return;
     }
-    SetUnhandledExceptionFilter(before);
     const auto address = reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(now));
     report.Check(CheckId::NoFilterLeft, false,
                  (now == nullptr ? std::wstring(L"no filter at all (it removed the program's)")

@@ -1,5 +1,6 @@
 #include "tools/KorvaneCheck/checks/FloatingPointCheck.h"
 
+#include "tools/KorvaneCheck/checks/StepStates.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
@@ -94,16 +95,19 @@ std::wstring Change(const runtime::FloatingPointState& found, const runtime::Flo
 
 } // namespace
 
-void CheckFloatingPoint(const FloatingPointSteps& steps, Report& report)
+void CheckFloatingPoint(const StepStates& states, Report& report)
 {
     std::vector<std::wstring> left;
-    if (const std::wstring change = Change(steps.program, steps.afterLoad); !change.empty())
-        left.push_back(L"its DllMain at the load left " + change);
-    if (const std::wstring change = Change(steps.callEntry, steps.callLeft); steps.called && !change.empty())
-        left.push_back(L"GetMyText left " + change);
-    if (const std::wstring change = Change(steps.beforeUnload, steps.afterUnload); !change.empty())
-        left.push_back(L"its DllMain at the unload left " + change);
-    const runtime::FloatingPointState program = steps.program.Controls();
+    for (const StepStates::Span& span : StepStates::Spans)
+    {
+        const libcall::CallerState* const from = states.At(span.from);
+        const libcall::CallerState* const to = states.At(span.to);
+        if (from == nullptr || to == nullptr)
+            continue;
+        if (const std::wstring change = Change(from->floatingPoint, to->floatingPoint); !change.empty())
+            left.push_back(std::wstring(span.who) + L" left " + change);
+    }
+    const runtime::FloatingPointState program = states.At(libcall::StatePoint::BeforeLoad)->floatingPoint.Controls();
     const std::wstring expected = L"the floating-point control settings (MXCSR " + Hex(program.mxcsr, 4) +
                                   L" without its status flags, x87 control word " + Hex(program.x87Control, 4) +
                                   L") as the load, GetMyText and the unload found them";

@@ -191,7 +191,8 @@ void CheckHandlersLeft(const LibraryImage& image, Report& report)
         try
         {
             continued = runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RaiseProbe)), nullptr,
-                                             settings) != nullptr;
+                                             settings)
+                            .AnswerOrThrow() != nullptr;
         }
         catch (const runtime::LibraryFault& fault)
         {

@@ -1,7 +1,7 @@
 #pragma once
 // The checks of the load and the look-up: loads, export-found.
 
-#include "libcall/TextFunctionCall.h"
+#include "libcall/LibraryContract.h"
 
 #include <string>
 

@@ -3,14 +3,13 @@
 #include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
-#include <windows.h>
 
 namespace korvane::tools
 {
 
-void CheckUnloaded(const std::wstring& path, Report& report)
+void CheckUnloaded(bool stillLoaded, Report& report)
 {
-    const bool gone = GetModuleHandleW(path.c_str()) == nullptr;
+    const bool gone = !stillLoaded;
     report.Check(CheckId::Unloaded, gone,
                  gone ? L"nothing"
                       : L"it still loaded: it keeps itself loaded (pinned with GetModuleHandleExW and "

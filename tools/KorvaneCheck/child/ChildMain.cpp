@@ -1,5 +1,6 @@
 #include "tools/KorvaneCheck/child/ChildMain.h"
 
+#include "libcall/state/LibrarySearch.h"
 #include "runtime/errors/Errors.h"
 #include "runtime/win32/TextEncoding.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
@@ -116,16 +117,6 @@ SIZE_T MainStackReserve()
     return static_cast<SIZE_T>(LoadedHeaders(GetModuleHandleW(nullptr)).OptionalHeader.SizeOfStackReserve);
 }
 
-// Korvane's search for what a library loads at run time: its own folder (beside Korvane.exe), System32
-// and nothing of the current directory or PATH.
-void SearchAsKorvane(const std::wstring& libraryPath)
-{
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    const auto slash = libraryPath.find_last_of(L"\\/");
-    if (slash != std::wstring::npos)
-        AddDllDirectory(libraryPath.substr(0, slash).c_str());
-}
-
 // Reports how the round's thread ended when it did not finish the round.
 unsigned long ThreadEnd(HANDLE thread)
 {
@@ -164,7 +155,10 @@ int RunChild(int argc, wchar_t* argv[])
     mainThread = GetCurrentThreadId();
     SetUnhandledExceptionFilter(&OnUnhandled);
     std::signal(SIGABRT, &OnAbort);
-    SearchAsKorvane(task.path);
+    // Korvane's search for what a library loads at run time: its own folder (beside Korvane.exe),
+    // System32 and nothing of the current directory or PATH.
+    libcall::RestrictLibrarySearch();
+    libcall::SearchBesideLibrary(task.path);
 
     DWORD id = 0;
     const HANDLE thread = CreateThread(nullptr, MainStackReserve(), &RunTask, &task,

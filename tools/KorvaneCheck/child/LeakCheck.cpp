@@ -2,14 +2,10 @@
 
 #include "inspect/ProcessHandleCount.h"
 #include "inspect/ProcessMemory.h"
-#include "libcall/AnswerBlock.h"
-#include "libcall/LibraryLoad.h"
-#include "libcall/TextFunctionCall.h"
+#include "libcall/LibrarySession.h"
 #include "runtime/errors/Errors.h"
-#include "runtime/guard/FloatingPointState.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/checks/LoadChecks.h"
-#include "tools/KorvaneCheck/child/CheckRound.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/child/GuardedInput.h"
 #include "tools/KorvaneCheck/shared/Records.h"
@@ -45,39 +41,47 @@ std::wstring Decimal(double value, int decimals)
     return text;
 }
 
-// One load, call, release and unload, as Korvane makes them; false, with a note, when one fails.
+// Tells the parent which step of which load the series is at, so that a load that hangs or ends the
+// process is named.
+class SeriesObserver final : public libcall::SessionObserver
+{
+  public:
+    SeriesObserver(int load, int loads) noexcept : load_(load), loads_(loads) {}
+    void StepStarted(libcall::SessionStep step) override
+    {
+        WriteStage(libcall::StepName(step), static_cast<unsigned long>(load_), static_cast<unsigned long>(loads_));
+    }
+
+  private:
+    int load_;
+    int loads_;
+};
+
+// One press's session, as Korvane runs it; false, with a note, when it does not get to an answer.
 bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, Report& report)
 {
-    const runtime::FloatingPointState program = runtime::FloatingPointState::Current();
-    const runtime::RestoreOnExit restore(program);
     const std::wstring failed = L"Not measured: at load " + std::to_wstring(load) + L" of " + std::to_wstring(loads);
-    WriteStage(L"load", load, loads);
-    runtime::ModuleOwner library = libcall::LoadLibraryQuietly(path.c_str(), KorvaneSearch);
-    if (!library)
-    {
-        report.Remark(failed + L" the library did not load (" + LoadFailure(GetLastError()) + L").");
-        return false;
-    }
-    WriteStage(L"lookup", load, loads);
-    const libcall::TextFunction getMyText = libcall::FindTextFunction(library.Get());
-    if (getMyText == nullptr)
-    {
-        report.Remark(failed + L" it had no GetMyText.");
-        return false;
-    }
-    WriteStage(L"call", load, loads);
+    SeriesObserver observer(load, loads);
     try
     {
-        libcall::AnswerBlock::TakeOver(libcall::CallTextFunction(getMyText, input.Pointer(), program), getMyText)
-            .Release();
+        const libcall::SessionResult result =
+            libcall::LibrarySession(libcall::LibraryFile::AtPath(path), &observer).Run(input.Pointer());
+        if (result.end == libcall::SessionEnd::NotLoaded)
+        {
+            report.Remark(failed + L" the library did not load (" + LoadFailure(result.loadError) + L").");
+            return false;
+        }
+        if (result.end == libcall::SessionEnd::NoExport)
+        {
+            report.Remark(failed + L" it had no GetMyText.");
+            return false;
+        }
     }
     catch (const runtime::Error& e)
     {
         report.Remark(failed + L" GetMyText failed: \"" + OneLine(e.Message()) + L"\".");
         return false;
     }
-    WriteStage(L"unload", load, loads);
-    library.Reset();
     return true;
 }
 

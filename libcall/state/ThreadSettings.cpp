@@ -1,0 +1,133 @@
+#include "libcall/state/ThreadSettings.h"
+
+#include "runtime/win32/SystemFunction.h"
+
+#include <cwchar>
+#include <iterator>
+
+namespace korvane::libcall
+{
+namespace
+{
+
+std::wstring HexText(unsigned long long value, int digits)
+{
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"%0*llX", digits, value);
+    return text;
+}
+
+// A locale or language by its number and, where the system knows it, its name: "0409 (en-US)".
+std::wstring LocaleText(LCID locale)
+{
+    std::wstring text = HexText(locale, 4);
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) > 1)
+        text += L" (" + std::wstring(name) + L")";
+    return text;
+}
+
+// NtQueryInformationThread's ThreadBasicInformation, of which only the affinity is read.
+struct ThreadBasics
+{
+    LONG exitStatus;
+    void* teb;
+    void* clientProcess;
+    void* clientThread;
+    KAFFINITY affinity;
+    LONG priority;
+    LONG basePriority;
+};
+constexpr ULONG ThreadBasicInformation = 0;
+using QueryThread = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+
+} // namespace
+
+bool DpiAwarenessSetting::Same(const DpiAwarenessSetting& other) const noexcept
+{
+    static const auto equal = runtime::SystemFunction<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT)>(
+        L"user32.dll", "AreDpiAwarenessContextsEqual");
+    if (equal == nullptr || awareness_.Context() == nullptr || other.awareness_.Context() == nullptr)
+        return true; // no per-thread awareness on this system: nothing a library could change
+    return equal(awareness_.Context(), other.awareness_.Context()) != FALSE;
+}
+
+std::wstring DpiAwarenessSetting::Describe() const
+{
+    static const auto kind = runtime::SystemFunction<DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT)>(
+        L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
+    if (kind == nullptr || awareness_.Context() == nullptr)
+        return L"unknown";
+    switch (kind(awareness_.Context()))
+    {
+    case DPI_AWARENESS_UNAWARE:
+        return L"DPI-unaware";
+    case DPI_AWARENESS_SYSTEM_AWARE:
+        return L"system DPI-aware";
+    case DPI_AWARENESS_PER_MONITOR_AWARE:
+        return L"per-monitor DPI-aware";
+    default:
+        return L"of no known awareness";
+    }
+}
+
+std::wstring ErrorModeSetting::Describe() const
+{
+    return HexText(mode_, 4);
+}
+
+std::wstring LocaleSetting::Describe() const
+{
+    return LocaleText(locale_);
+}
+
+std::wstring UiLanguageSetting::Describe() const
+{
+    return LocaleText(MAKELCID(language_, SORT_DEFAULT));
+}
+
+std::wstring PrioritySetting::Describe() const
+{
+    switch (priority_)
+    {
+    case THREAD_PRIORITY_IDLE:
+        return L"idle";
+    case THREAD_PRIORITY_LOWEST:
+        return L"lowest";
+    case THREAD_PRIORITY_BELOW_NORMAL:
+        return L"below normal";
+    case THREAD_PRIORITY_NORMAL:
+        return L"normal";
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+        return L"above normal";
+    case THREAD_PRIORITY_HIGHEST:
+        return L"highest";
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return L"time-critical";
+    default:
+        return std::to_wstring(priority_);
+    }
+}
+
+AffinitySetting AffinitySetting::Capture() noexcept
+{
+    // The system has no GetThreadAffinityMask; reading it this way changes nothing.
+    static const auto query = runtime::SystemFunction<QueryThread>(L"ntdll.dll", "NtQueryInformationThread");
+    ThreadBasics basics{};
+    if (query == nullptr || query(GetCurrentThread(), ThreadBasicInformation, &basics, sizeof basics, nullptr) < 0)
+        return AffinitySetting(0);
+    return AffinitySetting(basics.affinity);
+}
+
+void AffinitySetting::Restore() const noexcept
+{
+    if (mask_ != 0)
+        SetThreadAffinityMask(GetCurrentThread(), mask_);
+}
+
+std::wstring AffinitySetting::Describe() const
+{
+    return L"mask " + HexText(mask_, 1);
+}
+
+} // namespace korvane::libcall

@@ -1,0 +1,84 @@
+#include "tools/KorvaneCheck/child/RoundObserver.h"
+
+#include "runtime/errors/Errors.h"
+#include "runtime/guard/FaultGuard.h"
+#include "tools/KorvaneCheck/checks/AnswerChecks.h"
+#include "tools/KorvaneCheck/checks/CallChecks.h"
+#include "tools/KorvaneCheck/checks/CallerState.h"
+#include "tools/KorvaneCheck/checks/LoadChecks.h"
+#include "tools/KorvaneCheck/checks/UnloadChecks.h"
+#include "tools/KorvaneCheck/shared/Records.h"
+
+namespace korvane::tools
+{
+
+void RoundObserver::StepStarted(libcall::SessionStep step)
+{
+    if (step == libcall::SessionStep::Call)
+    {
+        called_ = true;
+        writes_.emplace(input_);
+        releases_.emplace(input_.Pointer());
+    }
+    // Before anything of the unload runs, and before anything could take the quit message out.
+    if (step == libcall::SessionStep::Unload && called_)
+    {
+        CheckInputUnchanged(input_, text_, report_);
+        CheckReleases(report_);
+        CheckNoQuitPosted(report_);
+    }
+    WriteStage(libcall::StepName(step));
+}
+
+void RoundObserver::Loaded(HMODULE library, DWORD error)
+{
+    CheckLoaded(library, error, report_);
+    if (library != nullptr)
+        image_ = LibraryImage::Of(library);
+}
+
+void RoundObserver::LookedUp(HMODULE library, libcall::TextFunction found)
+{
+    CheckExportFound(library, found, report_);
+}
+
+void RoundObserver::StateSeen(libcall::StatePoint point, const libcall::CallerState& state)
+{
+    states_.Keep(point, state);
+}
+
+void RoundObserver::CallEnded(const runtime::GuardedOutcome& outcome)
+{
+    writes_.reset();
+    releases_.reset();
+    if (!outcome.escaped)
+    {
+        CheckReturned(report_);
+        return;
+    }
+    try
+    {
+        std::rethrow_exception(outcome.escaped);
+    }
+    catch (const runtime::Error& escaped)
+    {
+        CheckEscaped(escaped, input_, report_);
+    }
+}
+
+void RoundObserver::AnswerTaken(const libcall::AnswerBlock& answer)
+{
+    CheckAnswerTaken(answer, report_);
+}
+
+void RoundObserver::AnswerRefused(const runtime::InvalidPointer& refused)
+{
+    CheckAnswerRefused(refused, report_);
+}
+
+void RoundObserver::Unloaded(bool stillLoaded)
+{
+    CheckUnloaded(stillLoaded, report_);
+}
+
+} // namespace korvane::tools

@@ -1,0 +1,53 @@
+#pragma once
+// The checks of one round, made as the session takes its steps: it tells the observer what it loaded,
+// found, called and took over, and this makes the checks of each step from that. What can only be
+// seen once the session is over (the caller's state step by step, what the library left) is kept for
+// the round to check at its end.
+
+#include "libcall/SessionObserver.h"
+#include "tools/KorvaneCheck/checks/Leftovers.h"
+#include "tools/KorvaneCheck/checks/StepStates.h"
+#include "tools/KorvaneCheck/child/GuardedInput.h"
+#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+
+#include <optional>
+#include <string>
+
+namespace korvane::tools
+{
+
+class Report;
+
+class RoundObserver final : public libcall::SessionObserver
+{
+  public:
+    RoundObserver(const GuardedInput& input, const std::wstring& text, Report& report) noexcept
+        : input_(input), text_(text), report_(report)
+    {
+    }
+
+    void StepStarted(libcall::SessionStep step) override;
+    void Loaded(HMODULE library, DWORD error) override;
+    void LookedUp(HMODULE library, libcall::TextFunction found) override;
+    void StateSeen(libcall::StatePoint point, const libcall::CallerState& state) override;
+    void CallEnded(const runtime::GuardedOutcome& outcome) override;
+    void AnswerTaken(const libcall::AnswerBlock& answer) override;
+    void AnswerRefused(const runtime::InvalidPointer& refused) override;
+    void Unloaded(bool stillLoaded) override;
+
+    const StepStates& States() const noexcept { return states_; }
+    const LibraryImage& Image() const noexcept { return image_; }
+
+  private:
+    const GuardedInput& input_;
+    const std::wstring& text_;
+    Report& report_;
+    StepStates states_;
+    LibraryImage image_;
+    bool called_ = false;
+    // Only while GetMyText runs: what it writes to its input, and what it hands to KorvaneFree.
+    std::optional<InputWriteWatch> writes_;
+    std::optional<ReleaseWatch> releases_;
+};
+
+} // namespace korvane::tools
