@@ -2,7 +2,9 @@
 
 #include "runtime/win32/ApplicationTitle.h"
 #include "runtime/errors/ErrorMessage.h"
+#include "runtime/errors/LibraryFaultText.h"
 #include "runtime/errors/UnhandledReport.h"
+#include "runtime/guard/LateCallGuard.h"
 
 #include <commctrl.h>
 
@@ -72,7 +74,16 @@ void TApplication::Run()
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        ReportLateCalls();
     }
+}
+
+void TApplication::ReportLateCalls()
+{
+    // A call into a library that was unloaded comes whenever something it left came due, on any
+    // thread; the guard that stopped it wakes this loop to say so.
+    while (const auto late = runtime::TakeLateCall())
+        ShowException(runtime::LibraryLateCallMessage(*late));
 }
 
 void TApplication::Terminate()

@@ -54,6 +54,8 @@ class TApplication : public NamedObject
 
   private:
     void AddForm(std::unique_ptr<TForm> form);
+    // Shows, once each, the calls into unloaded libraries that the run time stopped since the last time.
+    void ReportLateCalls();
 
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;

@@ -3,6 +3,7 @@
 #include "libcall/AnswerBlock.h"
 #include "libcall/LibraryLoad.h"
 #include "libcall/TextFunctionLookup.h"
+#include "libcall/watch/LibraryWatch.h"
 #include "runtime/errors/Errors.h"
 #include "runtime/guard/FaultGuard.h"
 #include "runtime/win32/ModuleName.h"
@@ -85,15 +86,24 @@ class LibrarySession::Steps
         return {};
     }
 
-    void Unload(runtime::ModuleOwner& library) const
+    // Unloads the library, unless a callback of its is still running elsewhere: then its code stays.
+    // Whatever it left is ended before its code goes.
+    void Unload(runtime::ModuleOwner& library, LibraryWatch& watch) const
     {
+        watch.EnterPhase(LibraryPhase::Unload);
         See(StatePoint::BeforeUnload);
         Start(SessionStep::Unload);
-        const std::wstring path = observer_ != nullptr ? runtime::ModulePath(library.Get()) : std::wstring();
-        library.Reset();
+        if (watch.BeforeUnload())
+            library.Reset();
+        else
+            (void)library.Release();
+        const bool stillLoaded = watch.AfterUnload();
         See(StatePoint::AfterUnload);
-        if (observer_ != nullptr)
-            observer_->Unloaded(GetModuleHandleW(path.c_str()) != nullptr);
+        if (observer_ == nullptr)
+            return;
+        for (const Leftover& leftover : watch.Leftovers())
+            observer_->LeftoverUndone(leftover);
+        observer_->Unloaded(stillLoaded);
     }
 
   private:
@@ -138,6 +148,8 @@ SessionResult LibrarySession::Run(const wchar_t* input)
     const Steps steps(observer_, before);
     if (observer_ != nullptr)
         observer_->StateSeen(StatePoint::BeforeLoad, before);
+    // Watching from before the load: the library's DllMain runs inside it.
+    LibraryWatch watch(observer_ != nullptr);
 
     steps.Start(SessionStep::Load);
     runtime::ModuleOwner library = LoadLibraryQuietly(file_.name.c_str(), file_.loadFlags);
@@ -146,22 +158,35 @@ SessionResult LibrarySession::Run(const wchar_t* input)
         observer_->Loaded(library.Get(), loadError);
     if (!library)
         return {SessionEnd::NotLoaded, {}, loadError};
+    watch.Loaded(library.Get());
     steps.See(StatePoint::AfterLoad);
-
-    // GetProcAddress walks the library's export table, which a corrupt file can make it fault on.
-    steps.Start(SessionStep::Lookup);
-    const TextFunction getMyText = FindTextFunction(library.Get());
-    if (observer_ != nullptr)
-        observer_->LookedUp(library.Get(), getMyText);
 
     SessionResult result;
     std::exception_ptr failure;
-    if (getMyText == nullptr)
-        result.end = SessionEnd::NoExport;
-    else
-        failure = steps.CallAndTakeAnswer(getMyText, input, result.answer);
+    try
+    {
+        // GetProcAddress walks the library's export table, which a corrupt file can make it fault on.
+        steps.Start(SessionStep::Lookup);
+        const TextFunction getMyText = FindTextFunction(library.Get());
+        if (observer_ != nullptr)
+            observer_->LookedUp(library.Get(), getMyText);
+        if (getMyText == nullptr)
+            result.end = SessionEnd::NoExport;
+        else
+        {
+            watch.EnterPhase(LibraryPhase::Call);
+            failure = steps.CallAndTakeAnswer(getMyText, input, result.answer);
+            // What it queued to this thread runs while the library is wholly there.
+            if (std::exception_ptr queued = watch.AfterCall(); !failure)
+                failure = queued;
+        }
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
 
-    steps.Unload(library);
+    steps.Unload(library, watch);
     if (failure)
         std::rethrow_exception(failure);
     return result;

@@ -7,6 +7,7 @@
 
 #include "libcall/LibraryContract.h"
 #include "libcall/state/CallerState.h"
+#include "libcall/watch/Leftover.h"
 
 #include <string_view>
 
@@ -22,7 +23,6 @@ namespace korvane::libcall
 {
 
 class AnswerBlock;
-struct Leftover;
 
 // The steps of a session, in their order.
 enum class SessionStep

@@ -18,7 +18,10 @@ class DpiAwarenessSetting
 {
   public:
     static constexpr std::wstring_view Name = L"the DPI awareness";
-    static DpiAwarenessSetting Capture() noexcept { return DpiAwarenessSetting(runtime::ThreadDpiAwareness::Current()); }
+    static DpiAwarenessSetting Capture() noexcept
+    {
+        return DpiAwarenessSetting(runtime::ThreadDpiAwareness::Current());
+    }
     explicit DpiAwarenessSetting(runtime::ThreadDpiAwareness awareness) noexcept : awareness_(awareness) {}
     void Restore() const noexcept { awareness_.Restore(); }
     bool Same(const DpiAwarenessSetting& other) const noexcept;

@@ -81,6 +81,16 @@ struct FaultRecord
     std::optional<std::uintptr_t> accessedAddress;
 };
 
+// A call into the memory where a library lay that Korvane had unloaded: something the library left
+// behind came due. The call was stopped before anything ran there.
+struct LateCallRecord
+{
+    std::wstring library;       // file name of the library that lay there
+    std::uintptr_t address = 0; // where the call went
+    std::uintptr_t offset = 0;  // the same from the library's start
+    unsigned long thread = 0;   // the thread that made it
+};
+
 // A processor fault or another structured exception that a library let escape.
 class LibraryFault : public Error
 {

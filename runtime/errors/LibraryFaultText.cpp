@@ -110,6 +110,17 @@ std::wstring LibraryCxxExceptionMessage(const std::wstring& library, const std::
     return LibraryOpening(library) + what + std::wstring(GoesOn);
 }
 
+std::wstring LibraryLateCallMessage(const LateCallRecord& record)
+{
+    wchar_t offset[24];
+    std::swprintf(offset, std::size(offset), L"+0x%llX", static_cast<unsigned long long>(record.offset));
+    return LibraryOpening(record.library) +
+           L"left something behind that was called after Korvane had unloaded the library. Korvane stopped "
+           L"the call and goes on working.\n\nDetails: call to address " +
+           AddressText(record.address) + L" (" + record.library + offset + L") on thread " +
+           std::to_wstring(record.thread) + L".";
+}
+
 std::wstring InvalidAnswerMessage(const InvalidAnswerRecord& record)
 {
     using Kind = AddressInBlocks::Kind;

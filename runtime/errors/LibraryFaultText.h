@@ -10,6 +10,7 @@ namespace korvane::runtime
 
 struct FaultRecord;
 struct InvalidAnswerRecord;
+struct LateCallRecord;
 
 // What the library did, in plain words, for an exception code: "read or wrote memory it may not
 // touch" for an access violation; a sentence for codes the program does not know.
@@ -26,6 +27,10 @@ std::wstring LibraryCxxExceptionMessage(const std::wstring& library, const std::
 // The report of an answer that is not 4 bytes past the start of a live block: "Invalid pointer
 // operation", then the library, that Korvane goes on, and why the address is no such block.
 std::wstring InvalidAnswerMessage(const InvalidAnswerRecord& record);
+
+// The report of a call into a library after Korvane had unloaded it: something the library left
+// behind came due, and Korvane stopped it.
+std::wstring LibraryLateCallMessage(const LateCallRecord& record);
 
 // An address as 16 hexadecimal digits, the way every report spells addresses.
 std::wstring AddressText(std::uintptr_t address);

@@ -1,6 +1,5 @@
 #include "runtime/win32/ModuleName.h"
 
-
 namespace korvane::runtime
 {
 

@@ -8,11 +8,12 @@
 namespace korvane::tests::window
 {
 
-Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::optional<WORD> showCommand)
+Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::optional<WORD> showCommand,
+                      bool watchUnloadedCode)
 {
     const auto korvane = folder.InstallKorvane();
     folder.InstallLibrary(library);
-    return Session({korvane.wstring(), {}, showCommand});
+    return Session({korvane.wstring(), {}, showCommand, watchUnloadedCode});
 }
 
 void CheckExitCodeAfterClose(Report& report, Session& session)

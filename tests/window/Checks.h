@@ -28,7 +28,8 @@ void CheckPresses(Report& report, const DriverPaths& paths);
 void CheckFaults(Report& report, const DriverPaths& paths);
 
 // What a library leaves behind on the program's thread: its DPI awareness, the process's
-// unhandled-exception filter, a quit message, a window it destroyed.
+// unhandled-exception filter, a quit message, a window it destroyed; and each thing of the leftover
+// fixtures' that could call into it after its unload or that belongs to the program.
 void CheckLeftovers(Report& report, const DriverPaths& paths);
 
 // Show state at start-up and the exit code after closing.
@@ -54,7 +55,9 @@ template <typename Body> void RunCase(Report& report, std::string name, Body&& b
 
 // The usual start of a case: a fresh Korvane.exe in the case's folder with `library` installed
 // beside it (as DriverPaths::Library names it), started there; returns once its window is up.
-Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::optional<WORD> showCommand = {});
+// With `watchUnloadedCode` it runs under the driver's debugger (UnloadedCodeWatch.h).
+Session StartInFolder(const CaseFolder& folder, std::wstring_view library, std::optional<WORD> showCommand = {},
+                      bool watchUnloadedCode = false);
 
 // The usual end of a case: WM_CLOSE ends the program with exit code 0.
 void CheckExitCodeAfterClose(Report& report, Session& session);

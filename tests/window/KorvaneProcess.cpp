@@ -17,11 +17,21 @@ KorvaneProcess::KorvaneProcess(const LaunchOptions& options)
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = *options.showCommand;
     }
-    // CreateProcessW may write into the command line, so it gets a buffer of its own.
     std::wstring quoted = L"\"" + options.executable + L"\"";
+    const wchar_t* const directory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
+    if (options.watchUnloadedCode)
+    {
+        watch_ = std::make_unique<UnloadedCodeWatch>(options.executable, quoted, directory, startup);
+        HANDLE process = nullptr;
+        DuplicateHandle(GetCurrentProcess(), watch_->Process(), GetCurrentProcess(), &process, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        process_ = runtime::KernelHandleOwner(process);
+        id_ = watch_->Id();
+        return;
+    }
+    // CreateProcessW may write into the command line, so it gets a buffer of its own.
     std::vector<wchar_t> commandLine(quoted.begin(), quoted.end());
     commandLine.push_back(L'\0');
-    const wchar_t* const directory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
 
     PROCESS_INFORMATION started{};
     if (!inspect::StartProcessPatiently(options.executable.c_str(), commandLine.data(), FALSE, 0, directory, &startup,
@@ -39,6 +49,11 @@ KorvaneProcess::~KorvaneProcess()
         TerminateProcess(process_.Get(), 1);
         WaitForSingleObject(process_.Get(), 10000);
     }
+}
+
+std::vector<std::string> KorvaneProcess::CallsIntoUnloaded() const
+{
+    return watch_ ? watch_->CallsIntoUnloaded() : std::vector<std::string>();
 }
 
 bool KorvaneProcess::HasEnded() const

@@ -2,6 +2,10 @@
 // Starting one copy of Korvane.exe the way a user's shell would, and watching it end.
 
 #include "runtime/win32/HandleOwner.h"
+#include "tests/window/UnloadedCodeWatch.h"
+
+#include <memory>
+#include <vector>
 
 #include <optional>
 #include <string>
@@ -16,6 +20,7 @@ struct LaunchOptions
     std::wstring executable;         // full path of the copy to start
     std::wstring workingDirectory;   // empty: the executable's own folder
     std::optional<WORD> showCommand; // passed with STARTF_USESHOWWINDOW when set
+    bool watchUnloadedCode = false;  // started under the driver's debugger (UnloadedCodeWatch.h)
 };
 
 class KorvaneProcess
@@ -35,7 +40,11 @@ class KorvaneProcess
     // The exit code, or nothing when the process is still running after `milliseconds`.
     std::optional<DWORD> WaitForExit(DWORD milliseconds) const;
 
+    // What the debugger saw run where an unloaded library lay (nothing unless started under it).
+    std::vector<std::string> CallsIntoUnloaded() const;
+
   private:
+    std::unique_ptr<UnloadedCodeWatch> watch_;
     runtime::KernelHandleOwner process_;
     DWORD id_ = 0;
 };

@@ -6,7 +6,11 @@
 #include "tests/window/Session.h"
 #include "tests/window/WindowSearch.h"
 
+#include "tests/window/Text.h"
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -85,6 +89,81 @@ void CheckDestroyedWindow(Report& report, const DriverPaths& paths)
     });
 }
 
+// A library that leaves something behind (tests/fixtures/leftovers): `reportsState` when it answers
+// with a piece of the thread's state as it found it (which the next press must find the same), an
+// echo otherwise.
+struct LeftBehind
+{
+    const wchar_t* fixture;
+    bool reportsState;
+};
+
+constexpr LeftBehind leftBehind[] = {
+    {L"leaves_edit_procedure", false},    {L"leaves_form_procedure", false},  {L"leaves_class_procedure", false},
+    {L"leaves_window_class", false},      {L"leaves_window_disabled", false}, {L"leaves_timer_window", false},
+    {L"leaves_capture_window", false},    {L"leaves_thread_timer", false},    {L"leaves_message_hook", false},
+    {L"leaves_module_hook", false},       {L"leaves_winevent_hook", false},   {L"leaves_queued_call", false},
+    {L"leaves_reply_callback", false},    {L"leaves_queue_timer", false},     {L"leaves_pool_timer", false},
+    {L"leaves_pool_wait", false},         {L"leaves_registered_wait", false}, {L"leaves_running_callback", false},
+    {L"leaves_fiber_slot", false},        {L"leaves_thread_slot", false},     {L"leaves_console", false},
+    {L"leaves_com_apartment", true},      {L"leaves_locale", true},           {L"leaves_ui_language", true},
+    {L"leaves_priority", true},           {L"leaves_affinity", true},         {L"leaves_error_mode", true},
+    {L"leaves_current_directory", true},  {L"leaves_dll_directory", true},
+};
+
+// Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).
+constexpr DWORD ComingDue = 400;
+
+std::string ClassesOf(const std::vector<HWND>& windows)
+{
+    std::string classes;
+    for (const HWND window : windows)
+        classes += (classes.empty() ? "" : ", ") + ToUtf8(ClassOf(window));
+    return classes;
+}
+
+// Korvane keeps working with nothing of the library's left: it answers, shows no box, keeps its
+// windows as they were, lets the library file be replaced, answers from the new one, and exits with 0;
+// its thread is as it was (the state fixtures answer the same twice); and the debugger saw no call into
+// the library after its unload, not even one that something caught.
+void CheckLeftBehind(Report& report, const DriverPaths& paths, const LeftBehind& c, int number)
+{
+    RunCase(report, "left behind by " + ToUtf8(c.fixture), [&] {
+        const CaseFolder folder(paths, L"left-" + std::to_wstring(number));
+        Session session = StartInFolder(folder, c.fixture, {}, true);
+        const std::vector<HWND> windowsBefore = TopLevelWindowsOf(session.Process().Id());
+        session.Press();
+        const std::wstring first = TextOf(session.Edit2());
+        if (!c.reportsState)
+            report.Equal("Edit2 after the press", L"Edit1", first);
+        Sleep(ComingDue);
+        session.Press();
+        report.Equal("Edit2 after a second press: the thread as the first found it", first, TextOf(session.Edit2()));
+        report.True("the library file can be replaced (it is unloaded)", folder.TryInstallLibrary(L"echo"));
+        SetText(session.Edit1(), L"next");
+        session.Press();
+        report.Equal("Edit2 after a press with another library", L"next", TextOf(session.Edit2()));
+        Sleep(ComingDue);
+        session.Flush();
+        CheckNoMessageBoxes(report, session);
+        report.True("the form takes input", IsWindowEnabled(session.Form()) != FALSE);
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        GetGUIThreadInfo(GetWindowThreadProcessId(session.Form(), nullptr), &thread);
+        report.True("no window holds the mouse", thread.hwndCapture == nullptr);
+        std::vector<HWND> added;
+        for (const HWND window : TopLevelWindowsOf(session.Process().Id()))
+            if (std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
+                added.push_back(window);
+        report.True("no window of the library's is left", added.empty(), ClassesOf(added));
+        CheckExitCodeAfterClose(report, session);
+        std::string calls;
+        for (const std::string& call : session.Process().CallsIntoUnloaded())
+            calls += (calls.empty() ? "" : "; ") + call;
+        report.True("no call into an unloaded library, caught or not", calls.empty(), calls);
+    });
+}
+
 } // namespace
 
 void CheckLeftovers(Report& report, const DriverPaths& paths)
@@ -93,6 +172,7 @@ void CheckLeftovers(Report& report, const DriverPaths& paths)
     CheckExceptionFilter(report, paths);
     CheckQuitMessage(report, paths);
     CheckDestroyedWindow(report, paths);
+    CheckEachCase(leftBehind, [&](const LeftBehind& c, int number) { CheckLeftBehind(report, paths, c, number); });
 }
 
 } // namespace korvane::tests::window

@@ -2,7 +2,6 @@
 // Whether a library leaves the processor's floating-point control settings as it found them: at the
 // load (its DllMain), in GetMyText, and at the unload (its DllMain again).
 
-
 namespace korvane::tools
 {
 

@@ -190,9 +190,9 @@ void CheckHandlersLeft(const LibraryImage& image, Report& report)
         const runtime::FloatingPointState settings = runtime::FloatingPointState::Current();
         try
         {
-            continued = runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RaiseProbe)), nullptr,
-                                             settings)
-                            .AnswerOrThrow() != nullptr;
+            continued =
+                runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RaiseProbe)), nullptr, settings)
+                    .AnswerOrThrow() != nullptr;
         }
         catch (const runtime::LibraryFault& fault)
         {

@@ -3,7 +3,6 @@
 #include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
-
 namespace korvane::tools
 {
 

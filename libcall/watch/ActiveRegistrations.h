@@ -1,0 +1,26 @@
+#pragma once
+// The registrations of the session that runs now, for the interposed functions: the system and the
+// library call those without any context of the program's, so this is where they find it. One
+// session runs at a time.
+
+#include "libcall/watch/Registrations.h"
+
+#include <memory>
+
+namespace korvane::libcall
+{
+
+// The running session's registrations; null between sessions.
+std::shared_ptr<Registrations> ActiveRegistrations();
+
+// Makes `registrations` the running session's for its lifetime.
+class ActiveRegistrationsScope
+{
+  public:
+    explicit ActiveRegistrationsScope(std::shared_ptr<Registrations> registrations);
+    ~ActiveRegistrationsScope();
+    ActiveRegistrationsScope(const ActiveRegistrationsScope&) = delete;
+    ActiveRegistrationsScope& operator=(const ActiveRegistrationsScope&) = delete;
+};
+
+} // namespace korvane::libcall

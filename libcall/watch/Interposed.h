@@ -1,0 +1,35 @@
+#pragma once
+// The system functions the session stands between a library and the system for: the library's calls
+// to them reach the session's own function of the same signature, which calls the system's and writes
+// down what the library made (Registrations.h). A group of them per file: WindowCalls.cpp,
+// PoolCalls.cpp, ThreadCalls.cpp, LoaderCalls.cpp.
+
+#include <atomic>
+#include <span>
+
+namespace korvane::libcall
+{
+
+struct InterposedFunction
+{
+    const char* name; // as a library imports it
+    void* own;        // the session's function
+    // Where the system's function is kept when the program does not import it itself (COM's): the
+    // address the library's import held, or GetProcAddress found. Null for the others, which the
+    // session's function calls through the program's own imports.
+    std::atomic<void*>* system = nullptr;
+};
+
+std::span<const InterposedFunction> WindowCalls();
+std::span<const InterposedFunction> PoolCalls();
+std::span<const InterposedFunction> ThreadCalls();
+std::span<const InterposedFunction> LoaderCalls();
+
+// The session's function for the system function `name`, or null when it watches none of that name.
+const InterposedFunction* FindInterposed(const char* name) noexcept;
+
+// The session's function to put in place of the system's `system`, found by `name`; null when it has
+// none. Keeps `system` where the session's function needs it.
+void* InterposeFor(const char* name, void* system) noexcept;
+
+} // namespace korvane::libcall

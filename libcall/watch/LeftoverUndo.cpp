@@ -1,0 +1,288 @@
+// What the session ends and puts back when the loader is about to unmap the library: after its DllMain
+// has had DLL_PROCESS_DETACH, while its code is still there. Nothing here calls into the library.
+
+#include "libcall/watch/LibraryWatch.h"
+#include "libcall/watch/Registrations.h"
+#include "runtime/guard/FaultGuard.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
+#include <string>
+
+namespace korvane::libcall
+{
+
+void RemoveAddedDllDirectory(DLL_DIRECTORY_COOKIE cookie);
+
+namespace
+{
+
+std::wstring Hex(std::uintptr_t value)
+{
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::wstring ClassNameOf(HWND window)
+{
+    wchar_t name[256];
+    const int length = GetClassNameW(window, name, static_cast<int>(std::size(name)));
+    return length > 0 ? L"\"" + std::wstring(name, static_cast<std::size_t>(length)) + L"\"" : std::wstring(L"?");
+}
+
+std::wstring WindowText(HWND window)
+{
+    return L"window " + Hex(reinterpret_cast<std::uintptr_t>(window)) + L" of class " + ClassNameOf(window);
+}
+
+const wchar_t* HookName(std::uintptr_t kind)
+{
+    switch (static_cast<int>(kind))
+    {
+    case WH_MSGFILTER:
+        return L"WH_MSGFILTER";
+    case WH_JOURNALRECORD:
+        return L"WH_JOURNALRECORD";
+    case WH_JOURNALPLAYBACK:
+        return L"WH_JOURNALPLAYBACK";
+    case WH_KEYBOARD:
+        return L"WH_KEYBOARD";
+    case WH_GETMESSAGE:
+        return L"WH_GETMESSAGE";
+    case WH_CALLWNDPROC:
+        return L"WH_CALLWNDPROC";
+    case WH_CBT:
+        return L"WH_CBT";
+    case WH_SYSMSGFILTER:
+        return L"WH_SYSMSGFILTER";
+    case WH_MOUSE:
+        return L"WH_MOUSE";
+    case WH_DEBUG:
+        return L"WH_DEBUG";
+    case WH_SHELL:
+        return L"WH_SHELL";
+    case WH_FOREGROUNDIDLE:
+        return L"WH_FOREGROUNDIDLE";
+    case WH_CALLWNDPROCRET:
+        return L"WH_CALLWNDPROCRET";
+    case WH_KEYBOARD_LL:
+        return L"WH_KEYBOARD_LL";
+    case WH_MOUSE_LL:
+        return L"WH_MOUSE_LL";
+    default:
+        return L"of an unknown kind";
+    }
+}
+
+// The library's fiber-local storage callbacks run when their slot is freed, for every thread that holds
+// a value: its code is still there, but not its run time any more, so a fault there is caught.
+void* FreeFiberSlot(const void* slot)
+{
+    FlsFree(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(slot)));
+    return nullptr;
+}
+
+} // namespace
+
+LibraryPhase LibraryWatch::WindowChangedIn(HWND window,
+                                           bool (*changed)(const ThreadWindows::Window& before,
+                                                           const ThreadWindows::Window& now)) const
+{
+    const ThreadWindows::Window* const before = before_.Find(window);
+    for (const auto& [snapshot, phase] : {std::pair{&afterLoad_, LibraryPhase::Load},
+                                          std::pair{&afterCall_, LibraryPhase::Call}})
+    {
+        if (!*snapshot || before == nullptr)
+            continue;
+        const ThreadWindows::Window* const then = (*snapshot)->Find(window);
+        if (then != nullptr && changed(*before, *then))
+            return phase;
+    }
+    return LibraryPhase::Unload;
+}
+
+void LibraryWatch::UndoWindows()
+{
+    const ThreadWindows now = ThreadWindows::Capture();
+
+    // The program's windows' procedures: a window subclassed by the library would call into it at its
+    // next message.
+    for (const ThreadWindows::Window& window : before_.Windows())
+    {
+        const ThreadWindows::Window* const current = now.Find(window.handle);
+        if (current == nullptr || current->procedure == window.procedure)
+            continue;
+        SetWindowLongPtrW(window.handle, GWLP_WNDPROC, window.procedure);
+        if (describe_)
+            registrations_->AddUndone(
+                {LeftoverKind::WindowProcedure,
+                 WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
+                 L"the procedure of the program's " + WindowText(window.handle) + L" replaced by one at " +
+                     registrations_->Whereabouts(static_cast<std::uintptr_t>(current->procedure)),
+                 static_cast<std::uintptr_t>(current->procedure)});
+    }
+
+    // The procedures of the classes the program's windows use: every window made of one later would
+    // call into the library.
+    for (const ThreadWindows::WindowClass& windowClass : before_.Classes())
+    {
+        HWND example = IsWindow(windowClass.example) ? windowClass.example : nullptr;
+        for (const ThreadWindows::Window& window : now.Windows())
+            if (example == nullptr && static_cast<ATOM>(GetClassLongPtrW(window.handle, GCW_ATOM)) == windowClass.atom)
+                example = window.handle;
+        if (example == nullptr)
+            continue;
+        const ULONG_PTR current = GetClassLongPtrW(example, GCLP_WNDPROC);
+        if (current == windowClass.procedure)
+            continue;
+        SetClassLongPtrW(example, GCLP_WNDPROC, static_cast<LONG_PTR>(windowClass.procedure));
+        if (describe_)
+            registrations_->AddUndone({LeftoverKind::ClassProcedure, LibraryPhase::Unload,
+                                       L"the procedure of the window class " + ClassNameOf(example) +
+                                           L" replaced by one at " + registrations_->Whereabouts(current),
+                                       current});
+    }
+
+    // The library's own windows on the program's thread: those it made, and new ones whose procedure or
+    // class is its. Their procedures give way to the system's first, so that destroying them calls
+    // nothing of the library's.
+    std::vector<HWND> libraryWindows;
+    const auto isLibraryWindow = [&](HWND window) {
+        return registrations_->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))) ||
+               registrations_->IsLibraryAddress(GetClassLongPtrW(window, GCLP_HMODULE));
+    };
+    registrations_->EndEach({LeftoverKind::Window}, [&](Registrations::Entry& entry) {
+        const auto window = reinterpret_cast<HWND>(entry.handle);
+        if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != thread_)
+            return;
+        libraryWindows.push_back(window);
+        if (describe_)
+            registrations_->Describe(entry, L"a " + WindowText(window) + L" (its procedure at " +
+                                                registrations_->Whereabouts(static_cast<std::uintptr_t>(
+                                                    GetWindowLongPtrW(window, GWLP_WNDPROC))) +
+                                                L")");
+    });
+    for (const ThreadWindows::Window& window : now.Windows())
+        if (!before_.Has(window.handle) && isLibraryWindow(window.handle) &&
+            std::find(libraryWindows.begin(), libraryWindows.end(), window.handle) == libraryWindows.end())
+        {
+            libraryWindows.push_back(window.handle);
+            if (describe_)
+                registrations_->AddUndone({LeftoverKind::Window, LibraryPhase::Unload,
+                                           L"a " + WindowText(window.handle) + L" (its procedure at " +
+                                               registrations_->Whereabouts(
+                                                   static_cast<std::uintptr_t>(window.procedure)) +
+                                               L")",
+                                           static_cast<std::uintptr_t>(window.procedure)});
+        }
+    for (const HWND window : libraryWindows)
+    {
+        EnumChildWindows(
+            window,
+            [](HWND child, LPARAM watch) {
+                auto* const registrations = reinterpret_cast<Registrations*>(watch);
+                if (registrations->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(child, GWLP_WNDPROC))))
+                    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(registrations_.get()));
+        if (registrations_->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))))
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    }
+    for (const HWND window : libraryWindows)
+        if (IsWindow(window))
+            DestroyWindow(window);
+
+    registrations_->EndEach({LeftoverKind::WindowClass}, [&](Registrations::Entry& entry) {
+        UnregisterClassW(MAKEINTATOM(static_cast<ATOM>(entry.handle)), reinterpret_cast<HINSTANCE>(entry.detail));
+        if (describe_)
+            registrations_->Describe(entry, L"a window class (RegisterClass, atom " + Hex(entry.handle) +
+                                                L") with its procedure at " +
+                                                registrations_->Whereabouts(entry.callback));
+    });
+
+    // Whether the program's windows take input.
+    for (const ThreadWindows::Window& window : before_.Windows())
+    {
+        if (!IsWindow(window.handle) || (IsWindowEnabled(window.handle) != FALSE) == window.enabled)
+            continue;
+        EnableWindow(window.handle, window.enabled);
+        if (describe_)
+            registrations_->AddUndone(
+                {LeftoverKind::WindowDisabled,
+                 WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.enabled != n.enabled; }),
+                 L"the program's " + WindowText(window.handle) + (window.enabled ? L" disabled" : L" enabled"), 0});
+    }
+
+    // The mouse, held by a window the library has lost or by one of the program's.
+    if (const HWND captured = GetCapture(); captured != before_.MouseCapture())
+    {
+        if (before_.MouseCapture() != nullptr && IsWindow(before_.MouseCapture()))
+            SetCapture(before_.MouseCapture());
+        else
+            ReleaseCapture();
+        if (describe_ && captured != nullptr)
+            registrations_->AddUndone(
+                {LeftoverKind::MouseCapture, LibraryPhase::Unload, L"the mouse captured by " + WindowText(captured), 0});
+    }
+}
+
+void LibraryWatch::UndoRegistrations()
+{
+    const auto describe = [&](Registrations::Entry& entry, std::wstring what) {
+        if (describe_)
+            registrations_->Describe(entry, std::move(what));
+    };
+    const auto at = [&](std::uintptr_t address) { return registrations_->Whereabouts(address); };
+
+    registrations_->EndEach({LeftoverKind::ThreadTimer}, [&](Registrations::Entry& entry) {
+        const auto window = reinterpret_cast<HWND>(entry.handle);
+        KillTimer(window, entry.detail);
+        describe(entry, L"a timer (SetTimer, id " + std::to_wstring(entry.detail) +
+                            (window != nullptr ? L", on " + WindowText(window) : std::wstring()) +
+                            (entry.callback != 0 ? L") with its procedure at " + at(entry.callback)
+                                                 : std::wstring(L")")));
+    });
+    registrations_->EndEach({LeftoverKind::WindowHook}, [&](Registrations::Entry& entry) {
+        UnhookWindowsHookEx(reinterpret_cast<HHOOK>(entry.handle));
+        describe(entry, std::wstring(L"a window hook (SetWindowsHookEx, ") + HookName(entry.detail) +
+                            L") with its procedure at " + at(entry.callback));
+    });
+    registrations_->EndEach({LeftoverKind::WinEventHook}, [&](Registrations::Entry& entry) {
+        UnhookWinEvent(reinterpret_cast<HWINEVENTHOOK>(entry.handle));
+        describe(entry, L"a WinEvent hook (SetWinEventHook) with its procedure at " + at(entry.callback));
+    });
+    registrations_->EndEach({LeftoverKind::CtrlHandler}, [&](Registrations::Entry& entry) {
+        SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(entry.handle), FALSE);
+        describe(entry, L"a console Ctrl handler (SetConsoleCtrlHandler) at " + at(entry.callback));
+    });
+    registrations_->EndEach({LeftoverKind::Console}, [&](Registrations::Entry& entry) {
+        FreeConsole();
+        SetStdHandle(STD_INPUT_HANDLE, standardHandles_[0]);
+        SetStdHandle(STD_OUTPUT_HANDLE, standardHandles_[1]);
+        SetStdHandle(STD_ERROR_HANDLE, standardHandles_[2]);
+        describe(entry, entry.detail != 0 ? L"a console attached (AttachConsole)" : L"a console (AllocConsole)");
+    });
+    registrations_->EndEach({LeftoverKind::FlsSlot}, [&](Registrations::Entry& entry) {
+        const auto slot = static_cast<DWORD>(entry.handle);
+        // This thread's value is let go of without the library's callback.
+        FlsSetValue(slot, nullptr);
+        (void)runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&FreeFiberSlot)),
+                                   reinterpret_cast<const void*>(entry.handle), runtime::FloatingPointState::Current());
+        describe(entry, L"a fiber-local storage slot (FlsAlloc, slot " + std::to_wstring(slot) +
+                            (entry.callback != 0 ? L") with its callback at " + at(entry.callback)
+                                                 : std::wstring(L")")));
+    });
+    registrations_->EndEach({LeftoverKind::TlsSlot}, [&](Registrations::Entry& entry) {
+        TlsFree(static_cast<DWORD>(entry.handle));
+        describe(entry, L"a thread-local storage slot (TlsAlloc, slot " + std::to_wstring(entry.handle) + L")");
+    });
+    registrations_->EndEach({LeftoverKind::DllDirectory}, [&](Registrations::Entry& entry) {
+        RemoveAddedDllDirectory(reinterpret_cast<DLL_DIRECTORY_COOKIE>(entry.handle));
+        describe(entry, L"a folder added to the library search (AddDllDirectory)");
+    });
+}
+
+} // namespace korvane::libcall

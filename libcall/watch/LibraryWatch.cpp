@@ -1,0 +1,295 @@
+#include "libcall/watch/LibraryWatch.h"
+
+#include "libcall/watch/ActiveRegistrations.h"
+#include "libcall/watch/ImportTable.h"
+#include "libcall/watch/Interposed.h"
+#include "libcall/watch/Registrations.h"
+#include "libcall/watch/SystemModules.h"
+#include "runtime/errors/Errors.h"
+#include "runtime/guard/FaultGuard.h"
+#include "runtime/guard/LateCallGuard.h"
+#include "runtime/win32/ModuleName.h"
+#include "runtime/win32/SystemFunction.h"
+
+#include <string>
+
+#include <winternl.h>
+
+namespace korvane::libcall
+{
+
+// From ThreadCalls.cpp: the system's own undoing of what the library did there.
+void UninitializeCom(bool ole);
+void RemoveAddedDllDirectory(DLL_DIRECTORY_COOKIE cookie);
+
+namespace
+{
+
+// What the loader tells about a module it has mapped or is about to unmap (the two have one layout).
+struct LoaderNotice
+{
+    ULONG flags;
+    const UNICODE_STRING* fullName;
+    const UNICODE_STRING* baseName;
+    void* base;
+    ULONG size;
+};
+constexpr ULONG ModuleLoaded = 1;
+constexpr ULONG ModuleUnloaded = 2;
+using NoticeFunction = VOID(CALLBACK*)(ULONG reason, const LoaderNotice* notice, void* context);
+
+std::wstring Text(const UNICODE_STRING* text)
+{
+    return text != nullptr && text->Buffer != nullptr ? std::wstring(text->Buffer, text->Length / sizeof(wchar_t))
+                                                       : std::wstring();
+}
+
+// How long the session waits for the library's callbacks still running on other threads.
+constexpr DWORD CallbackPatience = 5000;
+
+// How long after the unload the library's callbacks may still be running somewhere, at most: the time
+// the gate waits, in steps, while it lets sent messages through (a callback may be sending one to the
+// program's window).
+bool WaitUntilDrained(const CallbackGate& gate)
+{
+    const ULONGLONG deadline = GetTickCount64() + CallbackPatience;
+    while (!gate.Drained())
+    {
+        if (GetTickCount64() >= deadline)
+            return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_SENDMESSAGE, 0);
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    return true;
+}
+
+void* RunQueuedCalls(const void*)
+{
+    SleepEx(0, TRUE);
+    return nullptr;
+}
+
+// A fault in a callback of the library's that the guard caught around the program's own function:
+// it names the library, as one in GetMyText does.
+std::exception_ptr NamingLibrary(std::exception_ptr escaped, const std::wstring& library)
+{
+    try
+    {
+        std::rethrow_exception(escaped);
+    }
+    catch (const runtime::LibraryFault& fault)
+    {
+        runtime::FaultRecord record = fault.Record();
+        record.library = library;
+        return std::make_exception_ptr(runtime::LibraryFault(record));
+    }
+    catch (const runtime::LibraryCxxException& thrown)
+    {
+        return std::make_exception_ptr(runtime::LibraryCxxException(library, thrown.Text(), !thrown.Text().empty()));
+    }
+    catch (...)
+    {
+        return std::current_exception();
+    }
+}
+
+} // namespace
+
+// The loader's notices of modules mapped and unmapped while the watch stands.
+struct LibraryWatch::Notification
+{
+    using Register = LONG(NTAPI*)(ULONG, NoticeFunction, void*, void**);
+    using Unregister = LONG(NTAPI*)(void*);
+
+    explicit Notification(LibraryWatch& watch)
+    {
+        static const auto registerNotice = runtime::SystemFunction<Register>(L"ntdll.dll", "LdrRegisterDllNotification");
+        if (registerNotice == nullptr || registerNotice(0, &OnNotice, &watch, &cookie) < 0)
+            cookie = nullptr;
+    }
+    ~Notification()
+    {
+        static const auto unregisterNotice =
+            runtime::SystemFunction<Unregister>(L"ntdll.dll", "LdrUnregisterDllNotification");
+        if (cookie != nullptr && unregisterNotice != nullptr)
+            unregisterNotice(cookie);
+    }
+    Notification(const Notification&) = delete;
+    Notification& operator=(const Notification&) = delete;
+
+    static VOID CALLBACK OnNotice(ULONG reason, const LoaderNotice* notice, void* context)
+    {
+        auto& watch = *static_cast<LibraryWatch*>(context);
+        if (reason == ModuleLoaded)
+        {
+            runtime::ForgetUnloadedRange(reinterpret_cast<std::uintptr_t>(notice->base), notice->size);
+            watch.OnLoaded(notice->base, Text(notice->fullName).c_str());
+        }
+        else if (reason == ModuleUnloaded && watch.registrations_->IsLibraryAddress(
+                                                 reinterpret_cast<std::uintptr_t>(notice->base)))
+        {
+            watch.unloaded_.push_back({reinterpret_cast<std::uintptr_t>(notice->base), notice->size,
+                                       Text(notice->baseName)});
+            watch.OnUnloading(notice->base);
+        }
+    }
+
+    void* cookie = nullptr;
+};
+
+LibraryWatch::LibraryWatch(bool describe)
+    : describe_(describe), thread_(GetCurrentThreadId()),
+      registrations_(std::make_shared<Registrations>(thread_, describe)), before_(ThreadWindows::Capture()),
+      standardHandles_{GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)}
+{
+    // Active before the notices start: a module mapped from now on is watched.
+    active_ = std::make_unique<ActiveRegistrationsScope>(registrations_);
+    notification_ = std::make_unique<Notification>(*this);
+}
+
+LibraryWatch::~LibraryWatch()
+{
+    notification_.reset();
+    active_.reset();
+    // From now on a call into where the library lay is caught.
+    for (const Range& range : unloaded_)
+        runtime::WatchUnloadedLibrary(range.base, range.size, range.name, thread_);
+}
+
+void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
+{
+    if (IsSystemPath(path))
+        return;
+    const auto module = static_cast<HMODULE>(base);
+    registrations_->AddModule(module);
+    RedirectImports(module, [](const char* dllName, const char* name, void* address) -> void* {
+        if (FindInterposed(name) == nullptr || !IsSystemImport(dllName))
+            return nullptr;
+        return InterposeFor(name, address);
+    });
+}
+
+void LibraryWatch::Loaded(HMODULE library)
+{
+    library_ = library;
+}
+
+void LibraryWatch::EnterPhase(LibraryPhase phase)
+{
+    registrations_->EnterPhase(phase);
+    if (!describe_)
+        return;
+    if (phase == LibraryPhase::Call)
+        afterLoad_ = ThreadWindows::Capture();
+    else if (phase == LibraryPhase::Unload)
+        afterCall_ = ThreadWindows::Capture();
+}
+
+std::exception_ptr LibraryWatch::AfterCall()
+{
+    const runtime::GuardedOutcome outcome = runtime::CallGuarded(
+        reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RunQueuedCalls)), nullptr,
+        runtime::FloatingPointState::Current());
+    std::exception_ptr escaped;
+    if (outcome.escaped)
+        escaped = NamingLibrary(outcome.escaped, runtime::ModuleFileName(library_));
+    registrations_->EndEach({LeftoverKind::ComApartment}, [&](Registrations::Entry& entry) {
+        UninitializeCom(entry.handle == 1);
+        if (describe_)
+            registrations_->Describe(entry, entry.handle == 1 ? L"OLE initialised on the thread (OleInitialize)"
+                                                              : L"COM initialised on the thread (CoInitialize(Ex))");
+    });
+    return escaped;
+}
+
+bool LibraryWatch::BeforeUnload()
+{
+    const SharedGate& gate = registrations_->Gate();
+    gate.get()->Close();
+    if (!WaitUntilDrained(*gate))
+    {
+        registrations_->AddUndone({LeftoverKind::RunningCallback, registrations_->Phase(),
+                                   L"a callback of the library still running on another thread after " +
+                                       std::to_wstring(CallbackPatience / 1000) +
+                                       L" s: the library was left loaded, since its code was still in use",
+                                   0});
+        return false;
+    }
+    const auto settle = [&](Registrations::Entry& entry, const std::wstring& what) {
+        auto* const record = reinterpret_cast<CallbackRecord*>(entry.detail);
+        record->ended = true;
+        record->settled = true;
+        if (record->completion != nullptr)
+            SetEvent(record->completion);
+        if (describe_)
+            registrations_->Describe(entry, what + L" with its callback at " + registrations_->Whereabouts(entry.callback));
+    };
+    registrations_->EndEach({LeftoverKind::PoolTimer}, [&](Registrations::Entry& entry) {
+        const auto timer = reinterpret_cast<PTP_TIMER>(entry.handle);
+        SetThreadpoolTimer(timer, nullptr, 0, 0);
+        WaitForThreadpoolTimerCallbacks(timer, TRUE);
+        CloseThreadpoolTimer(timer);
+        settle(entry, L"a thread-pool timer (CreateThreadpoolTimer)");
+    });
+    registrations_->EndEach({LeftoverKind::PoolWork}, [&](Registrations::Entry& entry) {
+        const auto work = reinterpret_cast<PTP_WORK>(entry.handle);
+        WaitForThreadpoolWorkCallbacks(work, TRUE);
+        CloseThreadpoolWork(work);
+        settle(entry, L"thread-pool work (CreateThreadpoolWork)");
+    });
+    registrations_->EndEach({LeftoverKind::PoolWait}, [&](Registrations::Entry& entry) {
+        const auto wait = reinterpret_cast<PTP_WAIT>(entry.handle);
+        SetThreadpoolWait(wait, nullptr, nullptr);
+        WaitForThreadpoolWaitCallbacks(wait, TRUE);
+        CloseThreadpoolWait(wait);
+        settle(entry, L"a thread-pool wait (CreateThreadpoolWait)");
+    });
+    registrations_->EndEach({LeftoverKind::QueueTimer}, [&](Registrations::Entry& entry) {
+        const auto* const record = reinterpret_cast<const CallbackRecord*>(entry.detail);
+        DeleteTimerQueueTimer(record->owner, reinterpret_cast<HANDLE>(entry.handle), INVALID_HANDLE_VALUE);
+        settle(entry, L"a timer-queue timer (CreateTimerQueueTimer)");
+    });
+    registrations_->EndEach({LeftoverKind::RegisteredWait}, [&](Registrations::Entry& entry) {
+        UnregisterWaitEx(reinterpret_cast<HANDLE>(entry.handle), INVALID_HANDLE_VALUE);
+        settle(entry, L"a registered wait (RegisterWaitForSingleObject)");
+    });
+    registrations_->EndEach({LeftoverKind::TimerQueue}, [&](Registrations::Entry& entry) {
+        DeleteTimerQueueEx(reinterpret_cast<HANDLE>(entry.handle), INVALID_HANDLE_VALUE);
+        if (describe_)
+            registrations_->Describe(entry, L"a timer queue (CreateTimerQueue)");
+    });
+    return true;
+}
+
+void LibraryWatch::OnUnloading(void* base)
+{
+    if (base == library_)
+        libraryUnloaded_ = true;
+    // At the first of the library's modules the loader is about to unmap: every DllMain of theirs has
+    // had its DLL_PROCESS_DETACH, and all their code is still there.
+    UndoWhatIsLeft();
+}
+
+bool LibraryWatch::AfterUnload()
+{
+    if (!libraryUnloaded_)
+        UndoWhatIsLeft();
+    return !libraryUnloaded_;
+}
+
+void LibraryWatch::UndoWhatIsLeft()
+{
+    if (undone_)
+        return;
+    undone_ = true;
+    UndoRegistrations();
+    UndoWindows();
+}
+
+std::vector<Leftover> LibraryWatch::Leftovers() const
+{
+    return registrations_->Leftovers();
+}
+
+} // namespace korvane::libcall

@@ -1,0 +1,254 @@
+// What a library can leave on a thread or in the process without a window: callbacks queued to a
+// thread, fiber and thread local storage, a console and its Ctrl handlers, COM on the caller's thread,
+// folders added to the library search.
+
+#include "libcall/watch/ActiveRegistrations.h"
+#include "libcall/watch/Interposed.h"
+
+#include <array>
+
+#include <objbase.h>
+#include <ole2.h>
+
+namespace korvane::libcall
+{
+namespace
+{
+
+template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
+}
+
+// A callback queued to a thread runs at the thread's next alertable wait, which may come long after
+// the library is gone: it reaches the library only through the gate. The record is the callback's own.
+struct QueuedCall
+{
+    SharedGate gate;
+    PAPCFUNC callback;
+    ULONG_PTR context;
+};
+
+VOID CALLBACK QueuedCallTrampoline(ULONG_PTR context)
+{
+    const std::unique_ptr<QueuedCall> call(reinterpret_cast<QueuedCall*>(context));
+    if (const GateEntry entry(*call->gate); entry)
+        call->callback(call->context);
+}
+
+DWORD WINAPI OwnQueueUserAPC(PAPCFUNC callback, HANDLE thread, ULONG_PTR context)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || callback == nullptr)
+        return QueueUserAPC(callback, thread, context);
+    auto call = std::make_unique<QueuedCall>(QueuedCall{registrations->Gate(), callback, context});
+    const DWORD queued = QueueUserAPC(&QueuedCallTrampoline, thread, reinterpret_cast<ULONG_PTR>(call.get()));
+    if (queued != 0)
+        (void)call.release(); // the thread's now; the trampoline frees it
+    return queued;
+}
+
+DWORD WINAPI OwnFlsAlloc(PFLS_CALLBACK_FUNCTION callback)
+{
+    const DWORD slot = FlsAlloc(callback);
+    if (const auto registrations = ActiveRegistrations(); registrations && slot != FLS_OUT_OF_INDEXES)
+        registrations->Add(LeftoverKind::FlsSlot, slot, 0, CodeAddress(callback));
+    return slot;
+}
+
+BOOL WINAPI OwnFlsFree(DWORD slot)
+{
+    if (const auto registrations = ActiveRegistrations())
+        registrations->End(LeftoverKind::FlsSlot, slot);
+    return FlsFree(slot);
+}
+
+DWORD WINAPI OwnTlsAlloc()
+{
+    const DWORD slot = TlsAlloc();
+    if (const auto registrations = ActiveRegistrations(); registrations && slot != TLS_OUT_OF_INDEXES)
+        registrations->Add(LeftoverKind::TlsSlot, slot);
+    return slot;
+}
+
+BOOL WINAPI OwnTlsFree(DWORD slot)
+{
+    if (const auto registrations = ActiveRegistrations())
+        registrations->End(LeftoverKind::TlsSlot, slot);
+    return TlsFree(slot);
+}
+
+BOOL WINAPI OwnAllocConsole()
+{
+    const BOOL made = AllocConsole();
+    if (const auto registrations = ActiveRegistrations(); registrations && made)
+        registrations->Add(LeftoverKind::Console, 0);
+    return made;
+}
+
+BOOL WINAPI OwnAttachConsole(DWORD process)
+{
+    const BOOL attached = AttachConsole(process);
+    if (const auto registrations = ActiveRegistrations(); registrations && attached)
+        registrations->Add(LeftoverKind::Console, 0, process);
+    return attached;
+}
+
+BOOL WINAPI OwnFreeConsole()
+{
+    if (const auto registrations = ActiveRegistrations())
+        registrations->End(LeftoverKind::Console, 0);
+    return FreeConsole();
+}
+
+BOOL WINAPI OwnSetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add)
+{
+    const BOOL done = SetConsoleCtrlHandler(handler, add);
+    if (const auto registrations = ActiveRegistrations(); registrations && done && handler != nullptr)
+    {
+        if (add)
+            registrations->Add(LeftoverKind::CtrlHandler, CodeAddress(handler), 0, CodeAddress(handler));
+        else
+            registrations->End(LeftoverKind::CtrlHandler, CodeAddress(handler));
+    }
+    return done;
+}
+
+// Not imported by the program (older systems lack them, and COM's would load ole32.dll at every
+// start): the system's functions are kept as the library's imports found them.
+std::atomic<void*> systemAddDllDirectory{nullptr};
+std::atomic<void*> systemRemoveDllDirectory{nullptr};
+std::atomic<void*> systemCoInitialize{nullptr};
+std::atomic<void*> systemCoInitializeEx{nullptr};
+std::atomic<void*> systemOleInitialize{nullptr};
+std::atomic<void*> systemCoUninitialize{nullptr};
+std::atomic<void*> systemOleUninitialize{nullptr};
+
+template <typename Function> Function System(const std::atomic<void*>& kept) noexcept
+{
+    return reinterpret_cast<Function>(kept.load());
+}
+
+DLL_DIRECTORY_COOKIE WINAPI OwnAddDllDirectory(PCWSTR folder)
+{
+    const DLL_DIRECTORY_COOKIE cookie = System<decltype(&AddDllDirectory)>(systemAddDllDirectory)(folder);
+    if (const auto registrations = ActiveRegistrations(); registrations && cookie != nullptr)
+        registrations->Add(LeftoverKind::DllDirectory, reinterpret_cast<std::uintptr_t>(cookie));
+    return cookie;
+}
+
+BOOL WINAPI OwnRemoveDllDirectory(DLL_DIRECTORY_COOKIE cookie)
+{
+    if (const auto registrations = ActiveRegistrations())
+        registrations->End(LeftoverKind::DllDirectory, reinterpret_cast<std::uintptr_t>(cookie));
+    return System<decltype(&RemoveDllDirectory)>(systemRemoveDllDirectory)(cookie);
+}
+
+// COM on the session's thread, the program's window thread: each initialisation the library does not
+// undo leaves the thread in the library's apartment.
+HRESULT Initialized(HRESULT result, bool ole)
+{
+    if (const auto registrations = ActiveRegistrations();
+        registrations && SUCCEEDED(result) && GetCurrentThreadId() == registrations->SessionThread())
+        registrations->ComInitialized(ole);
+    return result;
+}
+
+void Uninitialized(bool ole)
+{
+    if (const auto registrations = ActiveRegistrations();
+        registrations && GetCurrentThreadId() == registrations->SessionThread())
+        registrations->ComUninitialized(ole);
+}
+
+HRESULT WINAPI OwnCoInitialize(LPVOID reserved)
+{
+    return Initialized(System<decltype(&CoInitialize)>(systemCoInitialize)(reserved), false);
+}
+
+HRESULT WINAPI OwnCoInitializeEx(LPVOID reserved, DWORD model)
+{
+    return Initialized(System<decltype(&CoInitializeEx)>(systemCoInitializeEx)(reserved, model), false);
+}
+
+HRESULT WINAPI OwnOleInitialize(LPVOID reserved)
+{
+    return Initialized(System<decltype(&OleInitialize)>(systemOleInitialize)(reserved), true);
+}
+
+void WINAPI OwnCoUninitialize()
+{
+    Uninitialized(false);
+    System<decltype(&CoUninitialize)>(systemCoUninitialize)();
+}
+
+void WINAPI OwnOleUninitialize()
+{
+    Uninitialized(true);
+    System<decltype(&OleUninitialize)>(systemOleUninitialize)();
+}
+
+template <typename Function> void* Own(Function function) noexcept
+{
+    return reinterpret_cast<void*>(function);
+}
+
+const std::array threadCalls{
+    InterposedFunction{"AddDllDirectory", Own(&OwnAddDllDirectory), &systemAddDllDirectory},
+    InterposedFunction{"AllocConsole", Own(&OwnAllocConsole)},
+    InterposedFunction{"AttachConsole", Own(&OwnAttachConsole)},
+    InterposedFunction{"CoInitialize", Own(&OwnCoInitialize), &systemCoInitialize},
+    InterposedFunction{"CoInitializeEx", Own(&OwnCoInitializeEx), &systemCoInitializeEx},
+    InterposedFunction{"CoUninitialize", Own(&OwnCoUninitialize), &systemCoUninitialize},
+    InterposedFunction{"FlsAlloc", Own(&OwnFlsAlloc)},
+    InterposedFunction{"FlsFree", Own(&OwnFlsFree)},
+    InterposedFunction{"FreeConsole", Own(&OwnFreeConsole)},
+    InterposedFunction{"OleInitialize", Own(&OwnOleInitialize), &systemOleInitialize},
+    InterposedFunction{"OleUninitialize", Own(&OwnOleUninitialize), &systemOleUninitialize},
+    InterposedFunction{"QueueUserAPC", Own(&OwnQueueUserAPC)},
+    InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
+    InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},
+    InterposedFunction{"TlsAlloc", Own(&OwnTlsAlloc)},
+    InterposedFunction{"TlsFree", Own(&OwnTlsFree)},
+};
+
+} // namespace
+
+std::span<const InterposedFunction> ThreadCalls()
+{
+    return threadCalls;
+}
+
+// The system function `name` that lies in the same module as `known`, one the library used: the undoing
+// of what the library did not undo itself.
+template <typename Function> Function Beside(const std::atomic<void*>& known, const char* name)
+{
+    HMODULE module = nullptr;
+    if (known.load() == nullptr ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(known.load()), &module))
+        return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+void UninitializeCom(bool ole)
+{
+    if (ole)
+    {
+        if (const auto uninitialize = Beside<decltype(&OleUninitialize)>(systemOleInitialize, "OleUninitialize"))
+            uninitialize();
+        return;
+    }
+    const std::atomic<void*>& initialize =
+        systemCoInitializeEx.load() != nullptr ? systemCoInitializeEx : systemCoInitialize;
+    if (const auto uninitialize = Beside<decltype(&CoUninitialize)>(initialize, "CoUninitialize"))
+        uninitialize();
+}
+
+void RemoveAddedDllDirectory(DLL_DIRECTORY_COOKIE cookie)
+{
+    if (const auto remove = Beside<decltype(&RemoveDllDirectory)>(systemAddDllDirectory, "RemoveDllDirectory"))
+        remove(cookie);
+}
+
+} // namespace korvane::libcall

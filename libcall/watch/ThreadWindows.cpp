@@ -1,0 +1,57 @@
+#include "libcall/watch/ThreadWindows.h"
+
+#include <algorithm>
+
+namespace korvane::libcall
+{
+ThreadWindows ThreadWindows::Capture()
+{
+    ThreadWindows windows;
+    std::vector<HWND> handles;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM list) {
+            auto& found = *reinterpret_cast<std::vector<HWND>*>(list);
+            found.push_back(window);
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM into) {
+                    reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+                    return TRUE;
+                },
+                list);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&handles));
+    windows.windows_.reserve(handles.size());
+    for (const HWND window : handles)
+    {
+        windows.windows_.push_back({window, GetWindowLongPtrW(window, GWLP_WNDPROC), IsWindowEnabled(window) != FALSE});
+        const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
+        if (atom != 0 && windows.FindClass(atom) == nullptr)
+            windows.classes_.push_back({atom, window, GetClassLongPtrW(window, GCLP_WNDPROC)});
+    }
+    windows.capture_ = GetCapture();
+    return windows;
+}
+
+bool ThreadWindows::Has(HWND window) const noexcept
+{
+    return Find(window) != nullptr;
+}
+
+const ThreadWindows::Window* ThreadWindows::Find(HWND window) const noexcept
+{
+    const auto found =
+        std::find_if(windows_.begin(), windows_.end(), [&](const Window& entry) { return entry.handle == window; });
+    return found != windows_.end() ? &*found : nullptr;
+}
+
+const ThreadWindows::WindowClass* ThreadWindows::FindClass(ATOM atom) const noexcept
+{
+    const auto found =
+        std::find_if(classes_.begin(), classes_.end(), [&](const WindowClass& entry) { return entry.atom == atom; });
+    return found != classes_.end() ? &*found : nullptr;
+}
+
+} // namespace korvane::libcall

@@ -1,0 +1,290 @@
+// The window manager's functions that leave something behind: windows and their classes, timers,
+// hooks, and the callbacks of messages sent on their way.
+
+#include "libcall/watch/ActiveRegistrations.h"
+#include "libcall/watch/Interposed.h"
+
+#include <array>
+
+namespace korvane::libcall
+{
+namespace
+{
+
+std::uintptr_t Address(const void* pointer) noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
+}
+
+HWND WINAPI OwnCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
+                               int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    const HWND window =
+        CreateWindowExW(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
+    if (const auto registrations = ActiveRegistrations(); registrations && window != nullptr)
+        registrations->Add(LeftoverKind::Window, Address(window));
+    return window;
+}
+
+HWND WINAPI OwnCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                               int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
+{
+    const HWND window =
+        CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu, instance, parameter);
+    if (const auto registrations = ActiveRegistrations(); registrations && window != nullptr)
+        registrations->Add(LeftoverKind::Window, Address(window));
+    return window;
+}
+
+void ClassRegistered(ATOM atom, HINSTANCE instance, WNDPROC procedure)
+{
+    if (const auto registrations = ActiveRegistrations(); registrations && atom != 0)
+        registrations->Add(LeftoverKind::WindowClass, atom, Address(instance), CodeAddress(procedure));
+}
+
+ATOM WINAPI OwnRegisterClassW(const WNDCLASSW* windowClass)
+{
+    const ATOM atom = RegisterClassW(windowClass);
+    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
+    return atom;
+}
+
+ATOM WINAPI OwnRegisterClassA(const WNDCLASSA* windowClass)
+{
+    const ATOM atom = RegisterClassA(windowClass);
+    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
+    return atom;
+}
+
+ATOM WINAPI OwnRegisterClassExW(const WNDCLASSEXW* windowClass)
+{
+    const ATOM atom = RegisterClassExW(windowClass);
+    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
+    return atom;
+}
+
+ATOM WINAPI OwnRegisterClassExA(const WNDCLASSEXA* windowClass)
+{
+    const ATOM atom = RegisterClassExA(windowClass);
+    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
+    return atom;
+}
+
+// A class the session has unregistered already stays unregistered; the library's own attempt at its
+// unload then succeeds, as it would have.
+template <typename Char, typename Info, typename GetInfo, typename Unregister>
+BOOL Unregistered(const Char* name, HINSTANCE instance, GetInfo getInfo, Unregister unregister)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations)
+        return unregister(name, instance);
+    Info info{};
+    info.cbSize = sizeof info;
+    const ATOM atom = static_cast<ATOM>(getInfo(instance, name, &info));
+    const auto ending = registrations->End(LeftoverKind::WindowClass, atom, Address(instance));
+    if (ending.known && ending.before == Registrations::Fate::EndedBySession)
+        return TRUE;
+    return unregister(name, instance);
+}
+
+BOOL WINAPI OwnUnregisterClassW(LPCWSTR name, HINSTANCE instance)
+{
+    return Unregistered<wchar_t, WNDCLASSEXW>(name, instance, &GetClassInfoExW, &UnregisterClassW);
+}
+
+BOOL WINAPI OwnUnregisterClassA(LPCSTR name, HINSTANCE instance)
+{
+    return Unregistered<char, WNDCLASSEXA>(name, instance, &GetClassInfoExA, &UnregisterClassA);
+}
+
+void TimerSet(UINT_PTR made, HWND window, UINT_PTR id, TIMERPROC procedure)
+{
+    if (const auto registrations = ActiveRegistrations(); registrations && made != 0)
+        registrations->Add(LeftoverKind::ThreadTimer, Address(window), window != nullptr ? id : made,
+                           CodeAddress(procedure));
+}
+
+UINT_PTR WINAPI OwnSetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure)
+{
+    const UINT_PTR made = SetTimer(window, id, elapse, procedure);
+    TimerSet(made, window, id, procedure);
+    return made;
+}
+
+UINT_PTR WINAPI OwnSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure, ULONG delay)
+{
+    const UINT_PTR made = SetCoalescableTimer(window, id, elapse, procedure, delay);
+    TimerSet(made, window, id, procedure);
+    return made;
+}
+
+BOOL WINAPI OwnKillTimer(HWND window, UINT_PTR id)
+{
+    if (const auto registrations = ActiveRegistrations())
+    {
+        const auto ending = registrations->End(LeftoverKind::ThreadTimer, Address(window), id);
+        if (ending.known && ending.before == Registrations::Fate::EndedBySession)
+            return TRUE;
+    }
+    return KillTimer(window, id);
+}
+
+// Whether `thread` runs in this process.
+bool IsOurThread(DWORD thread)
+{
+    const HANDLE handle = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, thread);
+    if (handle == nullptr)
+        return false;
+    const bool ours = GetProcessIdOfThread(handle) == GetCurrentProcessId();
+    CloseHandle(handle);
+    return ours;
+}
+
+// A hook set with the library's module makes the system load the library again to call the hook
+// (Wine does, for a hook on a thread of the same process), and keep it loaded: the session sets the
+// hook without it, on the program's own threads, where a module is not needed. A hook on every
+// thread of the desktop is kept to the thread that asked for it: a library of Korvane's has no
+// business in other programs.
+template <typename Set>
+HHOOK HookSet(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread, Set set)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations)
+        return set(kind, procedure, module, thread);
+    if (module != nullptr && registrations->IsLibraryAddress(Address(module)) &&
+        (thread == 0 || IsOurThread(thread)))
+    {
+        module = nullptr;
+        if (thread == 0)
+            thread = GetCurrentThreadId();
+    }
+    const HHOOK hook = set(kind, procedure, module, thread);
+    if (hook != nullptr)
+        registrations->Add(LeftoverKind::WindowHook, Address(hook), static_cast<std::uintptr_t>(kind),
+                           CodeAddress(procedure));
+    return hook;
+}
+
+HHOOK WINAPI OwnSetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+{
+    return HookSet(kind, procedure, module, thread, &SetWindowsHookExW);
+}
+
+HHOOK WINAPI OwnSetWindowsHookExA(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread)
+{
+    return HookSet(kind, procedure, module, thread, &SetWindowsHookExA);
+}
+
+BOOL WINAPI OwnUnhookWindowsHookEx(HHOOK hook)
+{
+    if (const auto registrations = ActiveRegistrations())
+    {
+        const auto ending = registrations->End(LeftoverKind::WindowHook, Address(hook));
+        if (ending.known && ending.before == Registrations::Fate::EndedBySession)
+            return TRUE;
+    }
+    return UnhookWindowsHookEx(hook);
+}
+
+HWINEVENTHOOK WINAPI OwnSetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
+                                         DWORD process, DWORD thread, DWORD flags)
+{
+    const HWINEVENTHOOK hook = SetWinEventHook(eventMin, eventMax, module, procedure, process, thread, flags);
+    if (const auto registrations = ActiveRegistrations(); registrations && hook != nullptr)
+        registrations->Add(LeftoverKind::WinEventHook, Address(hook), eventMin, CodeAddress(procedure));
+    return hook;
+}
+
+BOOL WINAPI OwnUnhookWinEvent(HWINEVENTHOOK hook)
+{
+    if (const auto registrations = ActiveRegistrations())
+    {
+        const auto ending = registrations->End(LeftoverKind::WinEventHook, Address(hook));
+        if (ending.known && ending.before == Registrations::Fate::EndedBySession)
+            return TRUE;
+    }
+    return UnhookWinEvent(hook);
+}
+
+// The reply to a message sent with a callback comes whenever the receiver answers, long after the
+// library may be gone: it reaches the library only through its gate. The record is the reply's own.
+struct SentMessageReply
+{
+    SharedGate gate;
+    SENDASYNCPROC callback;
+    ULONG_PTR context;
+};
+
+VOID CALLBACK ReplyTrampoline(HWND window, UINT message, ULONG_PTR context, LRESULT result)
+{
+    const std::unique_ptr<SentMessageReply> reply(reinterpret_cast<SentMessageReply*>(context));
+    if (const GateEntry entry(*reply->gate); entry)
+        reply->callback(window, message, reply->context, result);
+}
+
+template <typename Send>
+BOOL SentWithCallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam, SENDASYNCPROC callback,
+                      ULONG_PTR context, Send send)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || callback == nullptr)
+        return send(window, message, wParam, lParam, callback, context);
+    auto reply = std::make_unique<SentMessageReply>(SentMessageReply{registrations->Gate(), callback, context});
+    const BOOL sent =
+        send(window, message, wParam, lParam, &ReplyTrampoline, reinterpret_cast<ULONG_PTR>(reply.get()));
+    if (sent)
+        (void)reply.release(); // the reply's now; ReplyTrampoline frees it
+    return sent;
+}
+
+BOOL WINAPI OwnSendMessageCallbackW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, SENDASYNCPROC callback,
+                                    ULONG_PTR context)
+{
+    return SentWithCallback(window, message, wParam, lParam, callback, context, &SendMessageCallbackW);
+}
+
+BOOL WINAPI OwnSendMessageCallbackA(HWND window, UINT message, WPARAM wParam, LPARAM lParam, SENDASYNCPROC callback,
+                                    ULONG_PTR context)
+{
+    return SentWithCallback(window, message, wParam, lParam, callback, context, &SendMessageCallbackA);
+}
+
+template <typename Function> void* Own(Function function) noexcept
+{
+    return reinterpret_cast<void*>(function);
+}
+
+const std::array windowCalls{
+    InterposedFunction{"CreateWindowExA", Own(&OwnCreateWindowExA)},
+    InterposedFunction{"CreateWindowExW", Own(&OwnCreateWindowExW)},
+    InterposedFunction{"KillTimer", Own(&OwnKillTimer)},
+    InterposedFunction{"RegisterClassA", Own(&OwnRegisterClassA)},
+    InterposedFunction{"RegisterClassExA", Own(&OwnRegisterClassExA)},
+    InterposedFunction{"RegisterClassExW", Own(&OwnRegisterClassExW)},
+    InterposedFunction{"RegisterClassW", Own(&OwnRegisterClassW)},
+    InterposedFunction{"SendMessageCallbackA", Own(&OwnSendMessageCallbackA)},
+    InterposedFunction{"SendMessageCallbackW", Own(&OwnSendMessageCallbackW)},
+    InterposedFunction{"SetCoalescableTimer", Own(&OwnSetCoalescableTimer)},
+    InterposedFunction{"SetTimer", Own(&OwnSetTimer)},
+    InterposedFunction{"SetWinEventHook", Own(&OwnSetWinEventHook)},
+    InterposedFunction{"SetWindowsHookExA", Own(&OwnSetWindowsHookExA)},
+    InterposedFunction{"SetWindowsHookExW", Own(&OwnSetWindowsHookExW)},
+    InterposedFunction{"UnhookWinEvent", Own(&OwnUnhookWinEvent)},
+    InterposedFunction{"UnhookWindowsHookEx", Own(&OwnUnhookWindowsHookEx)},
+    InterposedFunction{"UnregisterClassA", Own(&OwnUnregisterClassA)},
+    InterposedFunction{"UnregisterClassW", Own(&OwnUnregisterClassW)},
+};
+
+} // namespace
+
+std::span<const InterposedFunction> WindowCalls()
+{
+    return windowCalls;
+}
+
+} // namespace korvane::libcall
