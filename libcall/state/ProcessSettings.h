@@ -58,6 +58,6 @@ class UnhandledFilterSetting
     LPTOP_LEVEL_EXCEPTION_FILTER filter_;
 };
 
-using ProcessSettings = StateSnapshot<CurrentDirectorySetting, DllDirectorySetting, UnhandledFilterSetting>;
+using ProcessSettings = StateSnapshot<CurrentDirectorySetting, DllDirectorySetting>;
 
 } // namespace korvane::libcall

@@ -36,11 +36,14 @@ enum class LeftoverKind
     TimerQueue,      // CreateTimerQueue
     RegisteredWait,  // RegisterWaitForSingleObject
     RunningCallback, // a callback of the library's still running on another thread at the unload
+    QueuedCall,      // QueueUserAPC: a call queued to a thread, not run yet
+    PendingReply,    // SendMessageCallback: the reply's callback, not called yet
     FlsSlot,         // FlsAlloc
     TlsSlot,         // TlsAlloc
     CtrlHandler,     // SetConsoleCtrlHandler
     Console,         // AllocConsole, AttachConsole
     ComApartment,    // CoInitialize(Ex), OleInitialize without their uninitialisation
+    UiLanguage,      // SetThreadUILanguage, which some systems accept without showing it
     DllDirectory,    // AddDllDirectory
 };
 

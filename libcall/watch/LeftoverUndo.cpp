@@ -32,9 +32,13 @@ std::wstring ClassNameOf(HWND window)
     return length > 0 ? L"\"" + std::wstring(name, static_cast<std::size_t>(length)) + L"\"" : std::wstring(L"?");
 }
 
+// A window as it stays the same from one run to the next: its class, and a child's control id.
 std::wstring WindowText(HWND window)
 {
-    return L"window " + Hex(reinterpret_cast<std::uintptr_t>(window)) + L" of class " + ClassNameOf(window);
+    std::wstring text = L"window of class " + ClassNameOf(window);
+    if ((GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) != 0)
+        text += L" (control id " + std::to_wstring(GetDlgCtrlID(window)) + L")";
+    return text;
 }
 
 const wchar_t* HookName(std::uintptr_t kind)
@@ -86,6 +90,21 @@ void* FreeFiberSlot(const void* slot)
 
 } // namespace
 
+LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
+{
+    const ThreadWindows::WindowClass* const before = before_.FindClass(atom);
+    for (const auto& [snapshot, phase] : {std::pair{&afterLoad_, LibraryPhase::Load},
+                                          std::pair{&afterCall_, LibraryPhase::Call}})
+    {
+        if (!*snapshot || before == nullptr)
+            continue;
+        const ThreadWindows::WindowClass* const then = (*snapshot)->FindClass(atom);
+        if (then != nullptr && then->procedure != before->procedure)
+            return phase;
+    }
+    return LibraryPhase::Unload;
+}
+
 LibraryPhase LibraryWatch::WindowChangedIn(HWND window,
                                            bool (*changed)(const ThreadWindows::Window& before,
                                                            const ThreadWindows::Window& now)) const
@@ -119,7 +138,7 @@ void LibraryWatch::UndoWindows()
             registrations_->AddUndone(
                 {LeftoverKind::WindowProcedure,
                  WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
-                 L"the procedure of the program's " + WindowText(window.handle) + L" replaced by one at " +
+                 L"the procedure of the caller's " + WindowText(window.handle) + L" replaced by one at " +
                      registrations_->Whereabouts(static_cast<std::uintptr_t>(current->procedure)),
                  static_cast<std::uintptr_t>(current->procedure)});
     }
@@ -139,7 +158,7 @@ void LibraryWatch::UndoWindows()
             continue;
         SetClassLongPtrW(example, GCLP_WNDPROC, static_cast<LONG_PTR>(windowClass.procedure));
         if (describe_)
-            registrations_->AddUndone({LeftoverKind::ClassProcedure, LibraryPhase::Unload,
+            registrations_->AddUndone({LeftoverKind::ClassProcedure, ClassChangedIn(windowClass.atom),
                                        L"the procedure of the window class " + ClassNameOf(example) +
                                            L" replaced by one at " + registrations_->Whereabouts(current),
                                        current});
@@ -198,9 +217,8 @@ void LibraryWatch::UndoWindows()
     registrations_->EndEach({LeftoverKind::WindowClass}, [&](Registrations::Entry& entry) {
         UnregisterClassW(MAKEINTATOM(static_cast<ATOM>(entry.handle)), reinterpret_cast<HINSTANCE>(entry.detail));
         if (describe_)
-            registrations_->Describe(entry, L"a window class (RegisterClass, atom " + Hex(entry.handle) +
-                                                L") with its procedure at " +
-                                                registrations_->Whereabouts(entry.callback));
+            registrations_->Describe(entry, L"a window class " + entry.description + L" (RegisterClass) with its "
+                                                L"procedure at " + registrations_->Whereabouts(entry.callback));
     });
 
     // Whether the program's windows take input.
@@ -213,7 +231,7 @@ void LibraryWatch::UndoWindows()
             registrations_->AddUndone(
                 {LeftoverKind::WindowDisabled,
                  WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.enabled != n.enabled; }),
-                 L"the program's " + WindowText(window.handle) + (window.enabled ? L" disabled" : L" enabled"), 0});
+                 L"the caller's " + WindowText(window.handle) + (window.enabled ? L" disabled" : L" enabled"), 0});
     }
 
     // The mouse, held by a window the library has lost or by one of the program's.
@@ -240,8 +258,8 @@ void LibraryWatch::UndoRegistrations()
     registrations_->EndEach({LeftoverKind::ThreadTimer}, [&](Registrations::Entry& entry) {
         const auto window = reinterpret_cast<HWND>(entry.handle);
         KillTimer(window, entry.detail);
-        describe(entry, L"a timer (SetTimer, id " + std::to_wstring(entry.detail) +
-                            (window != nullptr ? L", on " + WindowText(window) : std::wstring()) +
+        describe(entry, std::wstring(L"a timer (SetTimer") +
+                            (window != nullptr ? L", on a " + WindowText(window) : std::wstring(L" on the thread")) +
                             (entry.callback != 0 ? L") with its procedure at " + at(entry.callback)
                                                  : std::wstring(L")")));
     });
@@ -278,6 +296,21 @@ void LibraryWatch::UndoRegistrations()
     registrations_->EndEach({LeftoverKind::TlsSlot}, [&](Registrations::Entry& entry) {
         TlsFree(static_cast<DWORD>(entry.handle));
         describe(entry, L"a thread-local storage slot (TlsAlloc, slot " + std::to_wstring(entry.handle) + L")");
+    });
+    // A queued call or a reply still to come reaches only the gate, which is closed.
+    registrations_->EndEach({LeftoverKind::QueuedCall}, [&](Registrations::Entry& entry) {
+        describe(entry, std::wstring(entry.detail == thread_ ? L"a call queued to the calling thread"
+                                                             : L"a call queued to another thread") +
+                            L" (QueueUserAPC) to " + at(entry.callback) + L", not run when the library was unloaded");
+    });
+    registrations_->EndEach({LeftoverKind::PendingReply}, [&](Registrations::Entry& entry) {
+        describe(entry, L"a reply to a message sent with a callback (SendMessageCallback) at " + at(entry.callback) +
+                            L", still to come when the library was unloaded");
+    });
+    registrations_->EndEach({LeftoverKind::UiLanguage}, [&](Registrations::Entry& entry) {
+        SetThreadUILanguage(static_cast<LANGID>(entry.handle));
+        describe(entry, L"the thread's UI language set to " + Hex(entry.detail) + L" (SetThreadUILanguage) from " +
+                            Hex(entry.handle));
     });
     registrations_->EndEach({LeftoverKind::DllDirectory}, [&](Registrations::Entry& entry) {
         RemoveAddedDllDirectory(reinterpret_cast<DLL_DIRECTORY_COOKIE>(entry.handle));

@@ -129,9 +129,10 @@ struct LibraryWatch::Notification
         else if (reason == ModuleUnloaded && watch.registrations_->IsLibraryAddress(
                                                  reinterpret_cast<std::uintptr_t>(notice->base)))
         {
-            watch.unloaded_.push_back({reinterpret_cast<std::uintptr_t>(notice->base), notice->size,
-                                       Text(notice->baseName)});
             watch.OnUnloading(notice->base);
+            // Watched before the unmap: whatever still calls in once the code is gone is caught.
+            runtime::WatchUnloadedLibrary(reinterpret_cast<std::uintptr_t>(notice->base), notice->size,
+                                          Text(notice->baseName), watch.thread_);
         }
     }
 
@@ -152,9 +153,6 @@ LibraryWatch::~LibraryWatch()
 {
     notification_.reset();
     active_.reset();
-    // From now on a call into where the library lay is caught.
-    for (const Range& range : unloaded_)
-        runtime::WatchUnloadedLibrary(range.base, range.size, range.name, thread_);
 }
 
 void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
@@ -188,6 +186,21 @@ void LibraryWatch::EnterPhase(LibraryPhase phase)
 
 std::exception_ptr LibraryWatch::AfterCall()
 {
+    // Calls it queued that have not run yet run now, while the library is still wholly there; a reply
+    // still to come will not reach it. Neither should be left when GetMyText returns.
+    registrations_->EndEach({LeftoverKind::QueuedCall, LeftoverKind::PendingReply}, [&](Registrations::Entry& entry) {
+        if (!describe_)
+            return;
+        if (entry.kind == LeftoverKind::PendingReply)
+            registrations_->Describe(entry, L"a reply to a message sent with a callback (SendMessageCallback) at " +
+                                                registrations_->Whereabouts(entry.callback) +
+                                                L", still to come when GetMyText returned");
+        else
+            registrations_->Describe(entry, std::wstring(entry.detail == thread_ ? L"a call queued to the calling thread"
+                                                                                 : L"a call queued to another thread") +
+                                                L" (QueueUserAPC) to " + registrations_->Whereabouts(entry.callback) +
+                                                L", not run when GetMyText returned");
+    });
     const runtime::GuardedOutcome outcome = runtime::CallGuarded(
         reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RunQueuedCalls)), nullptr,
         runtime::FloatingPointState::Current());
@@ -206,7 +219,8 @@ std::exception_ptr LibraryWatch::AfterCall()
 bool LibraryWatch::BeforeUnload()
 {
     const SharedGate& gate = registrations_->Gate();
-    gate.get()->Close();
+    gate->Close();
+    const bool wasDrained = gate->Drained();
     if (!WaitUntilDrained(*gate))
     {
         registrations_->AddUndone({LeftoverKind::RunningCallback, registrations_->Phase(),
@@ -216,6 +230,11 @@ bool LibraryWatch::BeforeUnload()
                                    0});
         return false;
     }
+    if (!wasDrained && describe_)
+        registrations_->AddUndone({LeftoverKind::RunningCallback, LibraryPhase::Call,
+                                   L"callbacks of the library's still running or queued on other threads when "
+                                   L"GetMyText had returned, which Korvane waited for before the unload",
+                                   0});
     const auto settle = [&](Registrations::Entry& entry, const std::wstring& what) {
         auto* const record = reinterpret_cast<CallbackRecord*>(entry.detail);
         record->ended = true;

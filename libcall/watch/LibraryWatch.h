@@ -62,6 +62,7 @@ class LibraryWatch
     // LeftoverUndo.cpp: the windows, and what the library registered.
     void UndoWindows();
     void UndoRegistrations();
+    LibraryPhase ClassChangedIn(ATOM atom) const;
     LibraryPhase WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
                                                                const ThreadWindows::Window& now)) const;
 
@@ -77,13 +78,6 @@ class LibraryWatch
     HMODULE library_ = nullptr;
     bool undone_ = false;
     bool libraryUnloaded_ = false;
-    struct Range
-    {
-        std::uintptr_t base;
-        std::size_t size;
-        std::wstring name;
-    };
-    std::vector<Range> unloaded_;
 };
 
 } // namespace korvane::libcall

@@ -84,10 +84,11 @@ std::wstring Registrations::Whereabouts(std::uintptr_t address) const
     return offset;
 }
 
-void Registrations::Add(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail, std::uintptr_t callback)
+void Registrations::Add(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail, std::uintptr_t callback,
+                        std::wstring name)
 {
     const std::lock_guard hold(lock_);
-    entries_.push_back(Entry{kind, phase_, Fate::Open, handle, detail, callback, {}});
+    entries_.push_back(Entry{kind, phase_, Fate::Open, handle, detail, callback, describe_ ? std::move(name) : L""});
 }
 
 Registrations::Ending Registrations::End(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail,
@@ -109,6 +110,34 @@ Registrations::Ending Registrations::End(LeftoverKind kind, std::uintptr_t handl
         return {true, before};
     }
     return {};
+}
+
+void Registrations::SettingChanged(LeftoverKind kind, std::uintptr_t before, std::uintptr_t now)
+{
+    const std::lock_guard hold(lock_);
+    for (Entry& entry : entries_)
+        if (entry.kind == kind && entry.fate == Fate::Open)
+        {
+            if (now == entry.handle)
+                entry.fate = Fate::EndedByLibrary;
+            else
+                entry.detail = now;
+            return;
+        }
+    if (now != before)
+        entries_.push_back(Entry{kind, phase_, Fate::Open, before, now, 0, {}});
+}
+
+void Registrations::Finished(LeftoverKind kind, std::uintptr_t handle)
+{
+    const std::lock_guard hold(lock_);
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+        if (entry->kind == kind && entry->handle == handle)
+        {
+            if (entry->fate == Fate::Open)
+                entry->fate = Fate::EndedByLibrary;
+            return;
+        }
 }
 
 CallbackRecord* Registrations::NewRecord(void* callback, void* context)

@@ -60,7 +60,7 @@ class Registrations
         std::uintptr_t handle = 0;   // the timer's window, the hook, the class's atom, the slot, the object
         std::uintptr_t detail = 0;   // the timer's id, the hook's kind, the class's module, the record
         std::uintptr_t callback = 0; // the library's procedure or callback
-        std::wstring description;    // written when the session ended it, for an observer
+        std::wstring description;    // its name as it was made, then what it was, for an observer
     };
 
     Registrations(DWORD sessionThread, bool describe);
@@ -79,7 +79,9 @@ class Registrations
     // The module and offset of a library address ("mySampleLibrary.dll+0x1A20"), or the address.
     std::wstring Whereabouts(std::uintptr_t address) const;
 
-    void Add(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail = 0, std::uintptr_t callback = 0);
+    // `name` says more of it where that is known as it is made (a class's name).
+    void Add(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail = 0, std::uintptr_t callback = 0,
+             std::wstring name = {});
     // The library ends what it made: the entry's fate as it was before (nothing when the session knows
     // of no such entry), and the entry now ended (or its ending deferred).
     struct Ending
@@ -88,6 +90,14 @@ class Registrations
         Fate before = Fate::Open;
     };
     Ending End(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail = 0, bool deferred = false);
+
+    // A setting of the session's thread that the library changed from `before` to `now`: one entry holds
+    // the setting as the session found it, and ends when the library puts that back.
+    void SettingChanged(LeftoverKind kind, std::uintptr_t before, std::uintptr_t now);
+
+    // A callback the system calls once has been called: the library's own doing, unless the session
+    // made it come (an entry it ended stays so).
+    void Finished(LeftoverKind kind, std::uintptr_t handle);
 
     // A callback record that lives as long as these registrations.
     CallbackRecord* NewRecord(void* callback, void* context);

@@ -25,6 +25,7 @@ template <typename Function> std::uintptr_t CodeAddress(Function function) noexc
 struct QueuedCall
 {
     SharedGate gate;
+    std::weak_ptr<Registrations> registrations;
     PAPCFUNC callback;
     ULONG_PTR context;
 };
@@ -32,6 +33,8 @@ struct QueuedCall
 VOID CALLBACK QueuedCallTrampoline(ULONG_PTR context)
 {
     const std::unique_ptr<QueuedCall> call(reinterpret_cast<QueuedCall*>(context));
+    if (const auto registrations = call->registrations.lock())
+        registrations->Finished(LeftoverKind::QueuedCall, context);
     if (const GateEntry entry(*call->gate); entry)
         call->callback(call->context);
 }
@@ -41,10 +44,15 @@ DWORD WINAPI OwnQueueUserAPC(PAPCFUNC callback, HANDLE thread, ULONG_PTR context
     const auto registrations = ActiveRegistrations();
     if (!registrations || callback == nullptr)
         return QueueUserAPC(callback, thread, context);
-    auto call = std::make_unique<QueuedCall>(QueuedCall{registrations->Gate(), callback, context});
-    const DWORD queued = QueueUserAPC(&QueuedCallTrampoline, thread, reinterpret_cast<ULONG_PTR>(call.get()));
+    auto call = std::make_unique<QueuedCall>(QueuedCall{registrations->Gate(), registrations, callback, context});
+    const auto record = reinterpret_cast<ULONG_PTR>(call.get());
+    // Written down before it is queued: the thread may run it at once.
+    registrations->Add(LeftoverKind::QueuedCall, record, GetThreadId(thread), CodeAddress(callback));
+    const DWORD queued = QueueUserAPC(&QueuedCallTrampoline, thread, record);
     if (queued != 0)
         (void)call.release(); // the thread's now; the trampoline frees it
+    else
+        registrations->Finished(LeftoverKind::QueuedCall, record);
     return queued;
 }
 
@@ -112,6 +120,18 @@ BOOL WINAPI OwnSetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add)
             registrations->End(LeftoverKind::CtrlHandler, CodeAddress(handler));
     }
     return done;
+}
+
+// Some systems (Wine) take the thread's UI language without showing it afterwards: what the library
+// set is written down here rather than read back.
+LANGID WINAPI OwnSetThreadUILanguage(LANGID language)
+{
+    const LANGID before = GetThreadUILanguage();
+    const LANGID set = SetThreadUILanguage(language);
+    if (const auto registrations = ActiveRegistrations();
+        registrations && set != 0 && GetCurrentThreadId() == registrations->SessionThread())
+        registrations->SettingChanged(LeftoverKind::UiLanguage, before, language);
+    return set;
 }
 
 // Not imported by the program (older systems lack them, and COM's would load ole32.dll at every
@@ -208,6 +228,7 @@ const std::array threadCalls{
     InterposedFunction{"QueueUserAPC", Own(&OwnQueueUserAPC)},
     InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
     InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},
+    InterposedFunction{"SetThreadUILanguage", Own(&OwnSetThreadUILanguage)},
     InterposedFunction{"TlsAlloc", Own(&OwnTlsAlloc)},
     InterposedFunction{"TlsFree", Own(&OwnTlsFree)},
 };

@@ -5,6 +5,8 @@
 #include "libcall/watch/Interposed.h"
 
 #include <array>
+#include <string>
+#include <type_traits>
 
 namespace korvane::libcall
 {
@@ -41,38 +43,45 @@ HWND WINAPI OwnCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DW
     return window;
 }
 
-void ClassRegistered(ATOM atom, HINSTANCE instance, WNDPROC procedure)
+// A class's name as a person reads it: "\"Name\"", or its atom when it was registered by one.
+template <typename Char> std::wstring ClassName(const Char* name)
 {
+    if (IS_INTRESOURCE(name))
+        return L"#" + std::to_wstring(reinterpret_cast<std::uintptr_t>(name));
+    std::wstring text = L"\"";
+    for (; *name != 0; ++name)
+        text += static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(*name));
+    return text + L"\"";
+}
+
+template <typename Class, typename Register> ATOM ClassRegistered(const Class* windowClass, Register registerClass)
+{
+    const ATOM atom = registerClass(windowClass);
     if (const auto registrations = ActiveRegistrations(); registrations && atom != 0)
-        registrations->Add(LeftoverKind::WindowClass, atom, Address(instance), CodeAddress(procedure));
+        registrations->Add(LeftoverKind::WindowClass, atom, Address(windowClass->hInstance),
+                           CodeAddress(windowClass->lpfnWndProc),
+                           registrations->Describes() ? ClassName(windowClass->lpszClassName) : std::wstring());
+    return atom;
 }
 
 ATOM WINAPI OwnRegisterClassW(const WNDCLASSW* windowClass)
 {
-    const ATOM atom = RegisterClassW(windowClass);
-    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
-    return atom;
+    return ClassRegistered(windowClass, &RegisterClassW);
 }
 
 ATOM WINAPI OwnRegisterClassA(const WNDCLASSA* windowClass)
 {
-    const ATOM atom = RegisterClassA(windowClass);
-    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
-    return atom;
+    return ClassRegistered(windowClass, &RegisterClassA);
 }
 
 ATOM WINAPI OwnRegisterClassExW(const WNDCLASSEXW* windowClass)
 {
-    const ATOM atom = RegisterClassExW(windowClass);
-    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
-    return atom;
+    return ClassRegistered(windowClass, &RegisterClassExW);
 }
 
 ATOM WINAPI OwnRegisterClassExA(const WNDCLASSEXA* windowClass)
 {
-    const ATOM atom = RegisterClassExA(windowClass);
-    ClassRegistered(atom, windowClass->hInstance, windowClass->lpfnWndProc);
-    return atom;
+    return ClassRegistered(windowClass, &RegisterClassExA);
 }
 
 // A class the session has unregistered already stays unregistered; the library's own attempt at its
@@ -216,6 +225,7 @@ BOOL WINAPI OwnUnhookWinEvent(HWINEVENTHOOK hook)
 struct SentMessageReply
 {
     SharedGate gate;
+    std::weak_ptr<Registrations> registrations;
     SENDASYNCPROC callback;
     ULONG_PTR context;
 };
@@ -223,6 +233,8 @@ struct SentMessageReply
 VOID CALLBACK ReplyTrampoline(HWND window, UINT message, ULONG_PTR context, LRESULT result)
 {
     const std::unique_ptr<SentMessageReply> reply(reinterpret_cast<SentMessageReply*>(context));
+    if (const auto registrations = reply->registrations.lock())
+        registrations->Finished(LeftoverKind::PendingReply, context);
     if (const GateEntry entry(*reply->gate); entry)
         reply->callback(window, message, reply->context, result);
 }
@@ -234,11 +246,16 @@ BOOL SentWithCallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam, S
     const auto registrations = ActiveRegistrations();
     if (!registrations || callback == nullptr)
         return send(window, message, wParam, lParam, callback, context);
-    auto reply = std::make_unique<SentMessageReply>(SentMessageReply{registrations->Gate(), callback, context});
-    const BOOL sent =
-        send(window, message, wParam, lParam, &ReplyTrampoline, reinterpret_cast<ULONG_PTR>(reply.get()));
+    auto reply =
+        std::make_unique<SentMessageReply>(SentMessageReply{registrations->Gate(), registrations, callback, context});
+    const auto record = reinterpret_cast<ULONG_PTR>(reply.get());
+    // Written down before it is sent: to a window of this thread the reply comes at once.
+    registrations->Add(LeftoverKind::PendingReply, record, Address(window), CodeAddress(callback));
+    const BOOL sent = send(window, message, wParam, lParam, &ReplyTrampoline, record);
     if (sent)
         (void)reply.release(); // the reply's now; ReplyTrampoline frees it
+    else
+        registrations->Finished(LeftoverKind::PendingReply, record);
     return sent;
 }
 

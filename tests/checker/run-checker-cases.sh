@@ -108,8 +108,9 @@ tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process'
 tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
 tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
 tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
-tests/checker/libs/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 still running: thread|--repeat 0
-tests/checker/libs/leaves_thread.dll|1|started at|--repeat 0
+tests/checker/libs/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
+tests/checker/libs/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
+tests/checker/libs/leaves_thread.dll|1|FAIL no-late-call: expected nothing of the library's called after its unload, while the checker's thread went on with its messages, its alertable waits and its end; found a call into leaves_thread.dll+0x|--repeat 0
 tests/checker/libs/leaves_handler.dll|1|FAIL no-handler-left: expected no vectored exception handler of the library registered after the unload (each AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes); found a handler at
 tests/checker/libs/fp_change_return.dll|1|FAIL floating-point: expected the floating-point control settings (MXCSR 1F80 without its status flags|--repeat 0
 tests/checker/libs/fp_change_return.dll|1|found GetMyText left MXCSR 1F80 changed to 0000 (unmasks the invalid operation, denormal operand, divide by zero, overflow, underflow and inexact result exceptions)|--repeat 0
@@ -140,10 +141,43 @@ tests/checker/libs/frees_earlier_block.dll|1|found KorvaneFree on a live block o
 tests/checker/libs/posts_quit.dll|1|FAIL no-quit-posted: expected no quit message posted to the calling thread (it would end Korvane's message loop); found a quit message (exit code 0, PostQuitMessage)|--repeat 0
 tests/checker/libs/sets_exception_filter.dll|1|FAIL no-filter-left: expected the process's unhandled-exception filter not pointing into the library after the unload; found a filter at|--repeat 0
 tests/checker/libs/sets_exception_filter.dll|1|in the unloaded sets_exception_filter.dll (sets_exception_filter.dll+0x|--repeat 0
-tests/checker/libs/thread_dpi_unaware.dll|1|FAIL thread-settings: expected the calling thread's DPI awareness and error mode as the load, the call and the unload found them; found GetMyText left the DPI awareness changed from per-monitor DPI-aware to DPI-unaware|--repeat 0
+tests/checker/libs/thread_dpi_unaware.dll|1|FAIL thread-settings: expected the calling thread's DPI awareness, error mode, locale, UI language, priority, processor affinity and COM apartment as the load, the call and the unload found them; found GetMyText left the DPI awareness changed from per-monitor DPI-aware to DPI-unaware|--repeat 0
 tests/checker/libs/changes_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8000|--repeat 0
 tests/checker/libs/x86_library.dll|1|FAIL loads: expected the library to load; found a 32-bit (x86) library; Korvane is a 64-bit (x64) program
 tests/checker/libs/arm64_library.dll|1|found an ARM64 library; Korvane is a 64-bit (x64) program
+tests/fixtures/leaves_edit_procedure.dll|1|FAIL procedures-kept: expected the window procedures of the caller's windows and of their classes as the library found them; found the procedure of the caller's window of class "Edit" (control id 1002) replaced by one at leaves_edit_procedure.dll+0x|--repeat 0
+tests/fixtures/leaves_edit_procedure.dll|1|, left by GetMyText; Korvane undid it before the library's code went (put the procedure it replaced back (SetWindowLongPtrW with the old one, or RemoveWindowSubclass))|--repeat 0
+tests/fixtures/leaves_form_procedure.dll|1|found the procedure of the caller's window of class "TForm1" replaced by one at leaves_form_procedure.dll+0x|--repeat 0
+tests/fixtures/leaves_class_procedure.dll|1|found the procedure of the window class "Button" replaced by one at leaves_class_procedure.dll+0x|--repeat 0
+tests/fixtures/leaves_window_class.dll|1|FAIL no-window-left: expected no window or window class of the library's left on the caller's thread, the caller's windows enabled as they were and the mouse not captured; found a window class "LeftoverClass" (RegisterClass) with its procedure at leaves_window_class.dll+0x|--repeat 0
+tests/fixtures/leaves_window_disabled.dll|1|found the caller's window of class "TForm1" disabled, left by GetMyText; Korvane undid it before the library's code went (EnableWindow it as it was)|--repeat 0
+tests/fixtures/leaves_timer_window.dll|1|a window of class "LeftoverTimerWindow" (its procedure at leaves_timer_window.dll+0x|--repeat 0
+tests/fixtures/leaves_timer_window.dll|1|FAIL no-timer-left: expected no timer of the library's left: SetTimer, thread-pool and timer-queue timers; found a timer (SetTimer, on a window of class "LeftoverTimerWindow"), left by GetMyText; Korvane undid it before the library's code went (KillTimer it)|--repeat 0
+tests/fixtures/leaves_capture_window.dll|1|a window of class "LeftoverCaptureWindow" (its procedure at leaves_capture_window.dll+0x|--repeat 0
+tests/fixtures/leaves_thread_timer.dll|1|found a timer (SetTimer on the thread) with its procedure at leaves_thread_timer.dll+0x|--repeat 0
+tests/fixtures/leaves_message_hook.dll|1|FAIL no-hook-left: expected no window hook or WinEvent hook of the library's left; found a window hook (SetWindowsHookEx, WH_GETMESSAGE) with its procedure at leaves_message_hook.dll+0x|--repeat 0
+tests/fixtures/leaves_module_hook.dll|1|found a window hook (SetWindowsHookEx, WH_CALLWNDPROC) with its procedure at leaves_module_hook.dll+0x|--repeat 0
+tests/fixtures/leaves_winevent_hook.dll|1|found a WinEvent hook (SetWinEventHook) with its procedure at leaves_winevent_hook.dll+0x|--repeat 0
+tests/fixtures/leaves_queued_call.dll|1|FAIL no-callback-left: expected no callback of the library's left to come: thread-pool work and waits, registered waits, calls queued to a thread, replies to messages sent with a callback, callbacks still running; found a call queued to the calling thread (QueueUserAPC) to leaves_queued_call.dll+0x|--repeat 0
+tests/fixtures/leaves_reply_callback.dll|1|found a reply to a message sent with a callback (SendMessageCallback) at leaves_reply_callback.dll+0x|--repeat 0
+tests/fixtures/leaves_queue_timer.dll|1|found a timer-queue timer (CreateTimerQueueTimer) with its callback at leaves_queue_timer.dll+0x|--repeat 0
+tests/fixtures/leaves_pool_timer.dll|1|found a thread-pool timer (CreateThreadpoolTimer) with its callback at leaves_pool_timer.dll+0x|--repeat 0
+tests/fixtures/leaves_pool_wait.dll|1|found a thread-pool wait (CreateThreadpoolWait) with its callback at leaves_pool_wait.dll+0x|--repeat 0
+tests/fixtures/leaves_registered_wait.dll|1|found a registered wait (RegisterWaitForSingleObject) with its callback at leaves_registered_wait.dll+0x|--repeat 0
+tests/fixtures/leaves_running_callback.dll|1|found callbacks of the library's still running or queued on other threads when GetMyText had returned, which Korvane waited for before the unload|--repeat 0
+tests/fixtures/leaves_fiber_slot.dll|1|FAIL no-slot-left: expected every thread-local and fiber-local storage slot the library allocated freed again; found a fiber-local storage slot (FlsAlloc, slot|--repeat 0
+tests/fixtures/leaves_thread_slot.dll|1|found a thread-local storage slot (TlsAlloc, slot|--repeat 0
+tests/fixtures/leaves_console.dll|1|FAIL no-console-left: expected no console and no console Ctrl handler of the library's left; found a console (AllocConsole), left by GetMyText; Korvane undid it before the library's code went (FreeConsole) and a console Ctrl handler (SetConsoleCtrlHandler) at leaves_console.dll+0x|--repeat 0
+tests/fixtures/leaves_com_apartment.dll|1|found COM initialised on the thread (CoInitialize(Ex)), left by GetMyText|--repeat 0
+tests/fixtures/leaves_locale.dll|1|FAIL thread-settings: expected the calling thread's DPI awareness, error mode, locale, UI language, priority, processor affinity and COM apartment as the load, the call and the unload found them; found GetMyText left the thread's locale changed from 0409 (en-US) to 0415 (pl-PL)|--repeat 0
+tests/fixtures/leaves_ui_language.dll|1|the thread's UI language|--repeat 0
+tests/fixtures/leaves_priority.dll|1|found GetMyText left the thread's priority changed from normal to idle|--repeat 0
+tests/fixtures/leaves_affinity.dll|1|found GetMyText left the thread's processor affinity changed from|--repeat 0
+tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8001|--repeat 0
+tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
+tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0
+tests/fixtures/leaves_dll_directory.dll|1|a folder added to the library search (AddDllDirectory), left by GetMyText|--repeat 0
+bin/mySampleLibrary.dll|0|PASS no-late-call: expected nothing of the library's called after its unload|--verbose --repeat 0
 bin/mySampleLibrary.dll|2|KorvaneCheck: --repeat takes 0 (no leak check) or a count from 10 to 100000|--repeat 5
 bin/mySampleLibrary.dll|2|KorvaneCheck: --timeout takes whole seconds from 1 to 86400|--timeout 0
 TABLE

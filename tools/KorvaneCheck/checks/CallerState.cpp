@@ -1,11 +1,13 @@
 #include "tools/KorvaneCheck/checks/CallerState.h"
 
 #include "runtime/guard/ThreadDpiAwareness.h"
+#include "tools/KorvaneCheck/checks/LeftBehind.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/checks/StepStates.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/Report.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,13 @@ void TakeProgramThreadSettings() noexcept
     runtime::ThreadDpiAwareness::Of(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2).Restore();
 }
 
-void CheckThreadSettings(const StepStates& states, Report& report)
+namespace
+{
+
+// "GetMyText left the thread's locale changed from 0409 (en-US) to 0415 (pl-PL)" for each setting of
+// `Settings` (the thread's or the process's) that a step left changed.
+template <typename Settings>
+std::vector<std::wstring> ChangesLeft(const StepStates& states, Settings libcall::CallerState::*settings)
 {
     std::vector<std::wstring> left;
     for (const StepStates::Span& span : StepStates::Spans)
@@ -26,19 +34,48 @@ void CheckThreadSettings(const StepStates& states, Report& report)
         const libcall::CallerState* const to = states.At(span.to);
         if (from == nullptr || to == nullptr)
             continue;
-        for (const libcall::StateChange& change : from->thread.ChangesTo(to->thread))
+        for (const libcall::StateChange& change : (from->*settings).ChangesTo(to->*settings))
             left.push_back(std::wstring(span.who) + L" left " + std::wstring(change.what) + L" changed from " +
                            change.before + L" to " + change.after);
     }
+    return left;
+}
+
+void ReportChanges(CheckId check, std::vector<std::wstring> left, const std::vector<libcall::Leftover>& leftovers,
+                   std::wstring_view why, Report& report)
+{
+    // A change the system shows and one only its call showed (the UI language under Wine) are one.
+    const bool languageSeen = std::any_of(left.begin(), left.end(), [](const std::wstring& line) {
+        return line.find(L"UI language changed") != std::wstring::npos;
+    });
+    for (const libcall::Leftover& leftover : leftovers)
+        if (CheckOf(leftover.kind) == check && !(languageSeen && leftover.kind == libcall::LeftoverKind::UiLanguage))
+            left.push_back(LeftoverLine(leftover));
     if (left.empty())
     {
-        report.Check(CheckId::ThreadSettings, true, L"them unchanged");
+        report.Check(check, true, L"them unchanged");
         return;
     }
-    report.Check(CheckId::ThreadSettings, false,
-                 Enumeration(left) + L" (they belong to the calling thread, Korvane's window thread: a window made "
-                                     L"later on it comes out at the wrong size, or system error boxes show or "
-                                     L"stay away behind the program's back)");
+    report.Check(check, false, Enumeration(left) + L" (" + std::wstring(why) + L")");
+}
+
+} // namespace
+
+void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report)
+{
+    ReportChanges(CheckId::ThreadSettings, ChangesLeft(states, &libcall::CallerState::thread), leftovers,
+                  L"they belong to the calling thread, Korvane's window thread: a window made later on it comes out at "
+                  L"the wrong size, system error boxes show or stay away, texts come out in another language, the "
+                  L"window answers late; Korvane puts them back after each press",
+                  report);
+}
+
+void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report)
+{
+    ReportChanges(CheckId::ProcessSettings, ChangesLeft(states, &libcall::CallerState::process), leftovers,
+                  L"they belong to the whole program: a folder added to the library search lets the next press load "
+                  L"its library from there; Korvane puts them back after each press",
+                  report);
 }
 
 void CheckNoQuitPosted(Report& report)
@@ -58,7 +95,7 @@ void CheckNoQuitPosted(Report& report)
 void CheckFilterLeft(const StepStates& states, const LibraryImage& image, Report& report)
 {
     const auto filterAt = [&](libcall::StatePoint point) {
-        return states.At(point)->process.Get<libcall::UnhandledFilterSetting>().Filter();
+        return states.At(point)->unhandledFilter.Filter();
     };
     const LPTOP_LEVEL_EXCEPTION_FILTER before = filterAt(libcall::StatePoint::BeforeLoad);
     const LPTOP_LEVEL_EXCEPTION_FILTER now = filterAt(libcall::StatePoint::AfterUnload);

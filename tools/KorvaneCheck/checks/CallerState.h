@@ -4,6 +4,10 @@
 // around the load, the call and the unload, and puts them back once the library is gone; these checks
 // say what each step left.
 
+#include "libcall/watch/Leftover.h"
+
+#include <vector>
+
 #include <windows.h>
 
 namespace korvane::tools
@@ -17,7 +21,11 @@ struct LibraryImage;
 // them shows.
 void TakeProgramThreadSettings() noexcept;
 
-void CheckThreadSettings(const StepStates& states, Report& report);
+// The thread's settings step by step, and COM initialised on the thread and never uninitialised.
+void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report);
+
+// The process's current directory and DLL directory step by step, and folders added to the search.
+void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report);
 
 // Takes a quit message out of the calling thread's queue, if one is there, and says so.
 void CheckNoQuitPosted(Report& report);

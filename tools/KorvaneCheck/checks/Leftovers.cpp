@@ -143,7 +143,8 @@ std::vector<DWORD> ThreadIds()
     return ids;
 }
 
-void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image, Report& report)
+void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image,
+                      const std::vector<runtime::LateCallRecord>& lateCalls, Report& report)
 {
     std::vector<std::pair<DWORD, runtime::KernelHandleOwner>> fresh;
     for (const DWORD id : ThreadIds())
@@ -166,17 +167,26 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
         std::wstring text = L"thread " + std::to_wstring(id);
         if (start != 0)
             text += L" started at " + Whereabouts(start, image);
-        left.push_back(text);
+        left.push_back(text + L" still running");
     }
+    // A thread of the library's that ran on into its code once that was gone: the guard ended it.
+    for (const runtime::LateCallRecord& late : lateCalls)
+        if (std::find(before.begin(), before.end(), late.thread) == before.end() &&
+            std::none_of(fresh.begin(), fresh.end(), [&](const auto& thread) {
+                return thread.first == late.thread && thread.second && WaitForSingleObject(thread.second.Get(), 0) ==
+                                                                            WAIT_TIMEOUT;
+            }))
+            left.push_back(L"thread " + std::to_wstring(late.thread) + L", which ran on into " + late.library +
+                           L" at +0x" + Hex(late.offset, 1) + L" after the unload, where Korvane's guard ended it");
     if (left.empty())
     {
         report.Check(CheckId::NoThreadLeft, true, L"none");
         return;
     }
     report.Check(CheckId::NoThreadLeft, false,
-                 std::to_wstring(left.size()) + L" still running: " + Enumeration(left) +
-                     L" (once the library is gone its code is too: such a thread faults when it next "
-                     L"runs, and takes Korvane down)");
+                 std::to_wstring(left.size()) + L" left: " + Enumeration(left) +
+                     L" (once the library is gone its code is too: such a thread faults when it next runs; Korvane "
+                     L"ends it, but a library ends its threads before its DllMain returns from DLL_PROCESS_DETACH)");
 }
 
 void CheckHandlersLeft(const LibraryImage& image, Report& report)

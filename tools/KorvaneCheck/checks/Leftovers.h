@@ -3,6 +3,8 @@
 // round: threads still running and a vectored exception handler still registered (the floating-point
 // settings are FloatingPointCheck.h's).
 
+#include "runtime/errors/Errors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,8 +37,10 @@ std::vector<DWORD> ThreadIds();
 
 // Compares this process's threads with `before` (taken before the load): a thread that is new and
 // still running after a short grace is one the library left, unless it is one of the system's own
-// workers (started in ntdll.dll: the thread pool, the parallel loader).
-void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image, Report& report);
+// workers (started in ntdll.dll: the thread pool, the parallel loader); so is one that ran on into the
+// library's code after the unload, where the run time's guard ended it (`lateCalls` names it).
+void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image,
+                      const std::vector<runtime::LateCallRecord>& lateCalls, Report& report);
 
 // Raises a probe exception and sees whether a vectored exception handler of the unloaded library
 // still meets it. A handler in memory that is gone would fault; the probe catches that fault and goes

@@ -5,10 +5,14 @@
 #include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/checks/CallerState.h"
 #include "tools/KorvaneCheck/checks/FloatingPointCheck.h"
+#include "tools/KorvaneCheck/checks/LeftBehind.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
 #include "tools/KorvaneCheck/child/GuardedInput.h"
 #include "tools/KorvaneCheck/child/RoundObserver.h"
+#include "tools/KorvaneCheck/child/StandInWindow.h"
+#include "runtime/guard/LateCallGuard.h"
+#include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 #include "tools/KorvaneCheck/shared/Report.h"
@@ -16,8 +20,41 @@
 namespace korvane::tools
 {
 
-RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report)
+namespace
 {
+
+// How long the round's thread goes on after the unload before it ends: longer than the timers and
+// waits a library typically leaves take to come due.
+constexpr DWORD LingerMilliseconds = 200;
+
+} // namespace
+
+void TakeLateCalls(std::vector<runtime::LateCallRecord>& lateCalls)
+{
+    while (auto late = runtime::TakeLateCall())
+        lateCalls.push_back(std::move(*late));
+}
+
+void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Report& report)
+{
+    if (lateCalls.empty())
+    {
+        report.Check(CheckId::NoLateCall, true,
+                     L"none (the thread that called it went on with its messages and alertable waits, and ended)");
+        return;
+    }
+    std::vector<std::wstring> calls;
+    for (const runtime::LateCallRecord& late : lateCalls)
+        calls.push_back(L"a call into " + late.library + L"+0x" + Hex(late.offset, 1));
+    report.Check(CheckId::NoLateCall, false,
+                 Enumeration(calls) + L" after the unload: something of the library's outlived it (Korvane stops such "
+                                      L"a call and reports it)");
+}
+
+RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report,
+                       std::vector<runtime::LateCallRecord>& lateCalls)
+{
+    const StandInWindow standIn;
     const GuardedInput text(input.text);
     const std::size_t blocksBefore = runtime::LiveBlockCount();
     const std::vector<DWORD> threadsBefore = ThreadIds();
@@ -35,15 +72,26 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     }
     if (result.end == libcall::SessionEnd::NotLoaded)
         return {RoundEnd::NotLoaded, result.loadError};
+    // Only now, as Korvane's message loop would: looking for it handles whatever was sent to the thread,
+    // replies to the library's messages among them.
+    if (result.end != libcall::SessionEnd::NoExport)
+        CheckNoQuitPosted(report);
     CheckBlocksReleased(blocksBefore, report);
 
     WriteStage(L"leftovers");
     CheckFloatingPoint(observer.States(), report);
-    CheckThreadSettings(observer.States(), report);
-    CheckThreadsLeft(threadsBefore, observer.Image(), report);
+    CheckThreadSettings(observer.States(), observer.Leftovers(), report);
+    CheckProcessSettings(observer.States(), observer.Leftovers(), report);
+    Linger(LingerMilliseconds);
+    TakeLateCalls(lateCalls);
+    CheckThreadsLeft(threadsBefore, observer.Image(), lateCalls, report);
     WriteStage(L"probe");
     CheckHandlersLeft(observer.Image(), report);
     CheckFilterLeft(observer.States(), observer.Image(), report);
+    CheckLeftBehind(observer.Leftovers(),
+                    {CheckId::ProceduresKept, CheckId::NoWindowLeft, CheckId::NoTimerLeft, CheckId::NoHookLeft,
+                     CheckId::NoCallbackLeft, CheckId::NoSlotLeft, CheckId::NoConsoleLeft},
+                    report);
     return {result.end == libcall::SessionEnd::NoExport ? RoundEnd::NoExport : RoundEnd::Completed};
 }
 

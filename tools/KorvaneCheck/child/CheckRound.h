@@ -5,7 +5,10 @@
 // in a child process of the checker (ChildProcess.h), whose parent reports it when the library ends
 // that process or never returns.
 
+#include "runtime/errors/Errors.h"
+
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -28,9 +31,17 @@ struct RoundResult
     unsigned long loadError = 0;
 };
 
-// `libraryPath` must be a full path: the library's own folder is searched for what it imports, and
-// the same path tells afterwards whether the library is still loaded. Writes a Stage record as each
-// step starts.
-RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report);
+// `libraryPath` must be a full path: the library's own folder is searched for what it imports. Writes a
+// Stage record as each step starts. The round's thread lingers after the unload, as a program's window
+// thread goes on; `lateCalls` receives the calls into the unloaded library that came meanwhile (the
+// last of them may come as the thread ends, CheckLateCalls' concern).
+RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report,
+                       std::vector<runtime::LateCallRecord>& lateCalls);
+
+// Takes the calls into unloaded libraries that the run time's guard stopped since it was last asked.
+void TakeLateCalls(std::vector<runtime::LateCallRecord>& lateCalls);
+
+// Whether anything of the library's was called after its unload.
+void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Report& report);
 
 } // namespace korvane::tools

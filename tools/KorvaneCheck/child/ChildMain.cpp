@@ -28,6 +28,9 @@ struct ChildTask
     bool leaks = false;
     unsigned long number = 0; // the input's index, or the number of loads
     std::wstring path;
+    RoundResult result{RoundEnd::Completed};
+    bool checked = false; // the round got to its end
+    std::vector<runtime::LateCallRecord> lateCalls;
 };
 
 std::atomic<DWORD> mainThread{0};
@@ -83,7 +86,7 @@ void OnAbort(int)
 
 DWORD WINAPI RunTask(void* parameter)
 {
-    const ChildTask& task = *static_cast<const ChildTask*>(parameter);
+    ChildTask& task = *static_cast<ChildTask*>(parameter);
     try
     {
         Report report = Report::ToParent();
@@ -95,8 +98,8 @@ DWORD WINAPI RunTask(void* parameter)
         }
         else
         {
-            const RoundResult result = CheckRound(task.path, inputs[task.number], report);
-            WriteEnd({static_cast<int>(result.end), result.loadError});
+            task.result = CheckRound(task.path, inputs[task.number], report, task.lateCalls);
+            task.checked = true;
         }
     }
     catch (const runtime::Error& e)
@@ -172,6 +175,17 @@ int RunChild(int argc, wchar_t* argv[])
     ResumeThread(thread);
     WaitForSingleObject(thread, INFINITE);
     const unsigned long exitCode = roundFinished ? 0 : ThreadEnd(thread);
+    if (task.checked)
+    {
+        // The round's thread has ended, and with it whatever the library left to run at a thread's end.
+        if (task.result.end != RoundEnd::NotLoaded)
+        {
+            TakeLateCalls(task.lateCalls);
+            Report report = Report::ToParent();
+            CheckLateCalls(task.lateCalls, report);
+        }
+        WriteEnd({static_cast<int>(task.result.end), task.result.loadError});
+    }
     // Ends at once: no library code (a DllMain at DLL_PROCESS_DETACH of one that pinned itself, a thread
     // it left) runs after the report.
     TerminateProcess(GetCurrentProcess(), exitCode);

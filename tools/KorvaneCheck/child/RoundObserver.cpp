@@ -4,7 +4,6 @@
 #include "runtime/guard/FaultGuard.h"
 #include "tools/KorvaneCheck/checks/AnswerChecks.h"
 #include "tools/KorvaneCheck/checks/CallChecks.h"
-#include "tools/KorvaneCheck/checks/CallerState.h"
 #include "tools/KorvaneCheck/checks/LoadChecks.h"
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
 #include "tools/KorvaneCheck/shared/Records.h"
@@ -20,12 +19,10 @@ void RoundObserver::StepStarted(libcall::SessionStep step)
         writes_.emplace(input_);
         releases_.emplace(input_.Pointer());
     }
-    // Before anything of the unload runs, and before anything could take the quit message out.
     if (step == libcall::SessionStep::Unload && called_)
     {
         CheckInputUnchanged(input_, text_, report_);
         CheckReleases(report_);
-        CheckNoQuitPosted(report_);
     }
     WriteStage(libcall::StepName(step));
 }

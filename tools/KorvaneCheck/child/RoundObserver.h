@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane::tools
 {
@@ -33,10 +34,12 @@ class RoundObserver final : public libcall::SessionObserver
     void CallEnded(const runtime::GuardedOutcome& outcome) override;
     void AnswerTaken(const libcall::AnswerBlock& answer) override;
     void AnswerRefused(const runtime::InvalidPointer& refused) override;
+    void LeftoverUndone(const libcall::Leftover& leftover) override { leftovers_.push_back(leftover); }
     void Unloaded(bool stillLoaded) override;
 
     const StepStates& States() const noexcept { return states_; }
     const LibraryImage& Image() const noexcept { return image_; }
+    const std::vector<libcall::Leftover>& Leftovers() const noexcept { return leftovers_; }
 
   private:
     const GuardedInput& input_;
@@ -44,6 +47,7 @@ class RoundObserver final : public libcall::SessionObserver
     Report& report_;
     StepStates states_;
     LibraryImage image_;
+    std::vector<libcall::Leftover> leftovers_;
     bool called_ = false;
     // Only while GetMyText runs: what it writes to its input, and what it hands to KorvaneFree.
     std::optional<InputWriteWatch> writes_;

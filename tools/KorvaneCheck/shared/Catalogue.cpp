@@ -32,7 +32,11 @@ constexpr std::array checks{
     CheckInfo{CheckId::FloatingPoint, L"floating-point", L"leftovers", L"after unload",
               L"the floating-point control settings as the load, GetMyText and the unload found them"},
     CheckInfo{CheckId::ThreadSettings, L"thread-settings", L"leftovers", L"after unload",
-              L"the calling thread's DPI awareness and error mode as the load, the call and the unload found them"},
+              L"the calling thread's DPI awareness, error mode, locale, UI language, priority, processor affinity and "
+              L"COM apartment as the load, the call and the unload found them"},
+    CheckInfo{CheckId::ProcessSettings, L"process-settings", L"leftovers", L"after unload",
+              L"the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, "
+              L"the call and the unload found them"},
     CheckInfo{
         CheckId::NoThreadLeft, L"no-thread-left", L"leftovers", L"after unload",
         L"no thread of the library still running after the unload (it starts none, or ends each before its DllMain "
@@ -42,6 +46,25 @@ constexpr std::array checks{
               L"AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes)"},
     CheckInfo{CheckId::NoFilterLeft, L"no-filter-left", L"leftovers", L"after unload",
               L"the process's unhandled-exception filter not pointing into the library after the unload"},
+    CheckInfo{CheckId::ProceduresKept, L"procedures-kept", L"leftovers", L"after unload",
+              L"the window procedures of the caller's windows and of their classes as the library found them"},
+    CheckInfo{CheckId::NoWindowLeft, L"no-window-left", L"leftovers", L"after unload",
+              L"no window or window class of the library's left on the caller's thread, the caller's windows enabled "
+              L"as they were and the mouse not captured"},
+    CheckInfo{CheckId::NoTimerLeft, L"no-timer-left", L"leftovers", L"after unload",
+              L"no timer of the library's left: SetTimer, thread-pool and timer-queue timers"},
+    CheckInfo{CheckId::NoHookLeft, L"no-hook-left", L"leftovers", L"after unload",
+              L"no window hook or WinEvent hook of the library's left"},
+    CheckInfo{CheckId::NoCallbackLeft, L"no-callback-left", L"leftovers", L"after unload",
+              L"no callback of the library's left to come: thread-pool work and waits, registered waits, calls queued to "
+              L"a thread, replies to messages sent with a callback, callbacks still running"},
+    CheckInfo{CheckId::NoSlotLeft, L"no-slot-left", L"leftovers", L"after unload",
+              L"every thread-local and fiber-local storage slot the library allocated freed again"},
+    CheckInfo{CheckId::NoConsoleLeft, L"no-console-left", L"leftovers", L"after unload",
+              L"no console and no console Ctrl handler of the library's left"},
+    CheckInfo{CheckId::NoLateCall, L"no-late-call", L"leftovers", L"after unload",
+              L"nothing of the library's called after its unload, while the checker's thread went on with its messages, "
+              L"its alertable waits and its end"},
     CheckInfo{CheckId::ProcessGoesOn, L"process-goes-on", L"process", L"every step",
               L"each step to end within the time limit, leaving the process and the thread that called the library "
               L"running"},
