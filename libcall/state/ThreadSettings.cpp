@@ -27,20 +27,6 @@ std::wstring LocaleText(LCID locale)
     return text;
 }
 
-// NtQueryInformationThread's ThreadBasicInformation, of which only the affinity is read.
-struct ThreadBasics
-{
-    LONG exitStatus;
-    void* teb;
-    void* clientProcess;
-    void* clientThread;
-    KAFFINITY affinity;
-    LONG priority;
-    LONG basePriority;
-};
-constexpr ULONG ThreadBasicInformation = 0;
-using QueryThread = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
-
 } // namespace
 
 bool DpiAwarenessSetting::Same(const DpiAwarenessSetting& other) const noexcept
@@ -84,50 +70,6 @@ std::wstring LocaleSetting::Describe() const
 std::wstring UiLanguageSetting::Describe() const
 {
     return LocaleText(MAKELCID(language_, SORT_DEFAULT));
-}
-
-std::wstring PrioritySetting::Describe() const
-{
-    switch (priority_)
-    {
-    case THREAD_PRIORITY_IDLE:
-        return L"idle";
-    case THREAD_PRIORITY_LOWEST:
-        return L"lowest";
-    case THREAD_PRIORITY_BELOW_NORMAL:
-        return L"below normal";
-    case THREAD_PRIORITY_NORMAL:
-        return L"normal";
-    case THREAD_PRIORITY_ABOVE_NORMAL:
-        return L"above normal";
-    case THREAD_PRIORITY_HIGHEST:
-        return L"highest";
-    case THREAD_PRIORITY_TIME_CRITICAL:
-        return L"time-critical";
-    default:
-        return std::to_wstring(priority_);
-    }
-}
-
-AffinitySetting AffinitySetting::Capture() noexcept
-{
-    // The system has no GetThreadAffinityMask; reading it this way changes nothing.
-    static const auto query = runtime::SystemFunction<QueryThread>(L"ntdll.dll", "NtQueryInformationThread");
-    ThreadBasics basics{};
-    if (query == nullptr || query(GetCurrentThread(), ThreadBasicInformation, &basics, sizeof basics, nullptr) < 0)
-        return AffinitySetting(0);
-    return AffinitySetting(basics.affinity);
-}
-
-void AffinitySetting::Restore() const noexcept
-{
-    if (mask_ != 0)
-        SetThreadAffinityMask(GetCurrentThread(), mask_);
-}
-
-std::wstring AffinitySetting::Describe() const
-{
-    return L"mask " + HexText(mask_, 1);
 }
 
 } // namespace korvane::libcall

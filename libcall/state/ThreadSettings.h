@@ -76,37 +76,9 @@ class UiLanguageSetting
     LANGID language_;
 };
 
-// At idle priority the window answers only when nothing else wants the processor.
-class PrioritySetting
-{
-  public:
-    static constexpr std::wstring_view Name = L"the thread's priority";
-    static PrioritySetting Capture() noexcept { return PrioritySetting(GetThreadPriority(GetCurrentThread())); }
-    explicit PrioritySetting(int priority) noexcept : priority_(priority) {}
-    void Restore() const noexcept { SetThreadPriority(GetCurrentThread(), priority_); }
-    bool Same(const PrioritySetting& other) const noexcept { return priority_ == other.priority_; }
-    std::wstring Describe() const;
-
-  private:
-    int priority_;
-};
-
-// The processors the thread may run on.
-class AffinitySetting
-{
-  public:
-    static constexpr std::wstring_view Name = L"the thread's processor affinity";
-    static AffinitySetting Capture() noexcept;
-    explicit AffinitySetting(DWORD_PTR mask) noexcept : mask_(mask) {}
-    void Restore() const noexcept;
-    bool Same(const AffinitySetting& other) const noexcept { return mask_ == other.mask_; }
-    std::wstring Describe() const;
-
-  private:
-    DWORD_PTR mask_;
-};
-
-using ThreadSettings = StateSnapshot<DpiAwarenessSetting, ErrorModeSetting, LocaleSetting, UiLanguageSetting,
-                                     PrioritySetting, AffinitySetting>;
+// The thread's priority and processor affinity are not read here: reading them costs a call into the
+// system's kernel at every press, so the session watches the library's calls that change them instead
+// (libcall/watch).
+using ThreadSettings = StateSnapshot<DpiAwarenessSetting, ErrorModeSetting, LocaleSetting, UiLanguageSetting>;
 
 } // namespace korvane::libcall

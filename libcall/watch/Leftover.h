@@ -44,6 +44,8 @@ enum class LeftoverKind
     Console,         // AllocConsole, AttachConsole
     ComApartment,    // CoInitialize(Ex), OleInitialize without their uninitialisation
     UiLanguage,      // SetThreadUILanguage, which some systems accept without showing it
+    ThreadPriority,  // SetThreadPriority on the caller's thread
+    ThreadAffinity,  // SetThreadAffinityMask on the caller's thread
     DllDirectory,    // AddDllDirectory
 };
 

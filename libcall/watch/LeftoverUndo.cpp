@@ -80,6 +80,29 @@ const wchar_t* HookName(std::uintptr_t kind)
     }
 }
 
+std::wstring PriorityName(std::uintptr_t priority)
+{
+    switch (static_cast<int>(priority))
+    {
+    case THREAD_PRIORITY_IDLE:
+        return L"idle";
+    case THREAD_PRIORITY_LOWEST:
+        return L"lowest";
+    case THREAD_PRIORITY_BELOW_NORMAL:
+        return L"below normal";
+    case THREAD_PRIORITY_NORMAL:
+        return L"normal";
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+        return L"above normal";
+    case THREAD_PRIORITY_HIGHEST:
+        return L"highest";
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return L"time-critical";
+    default:
+        return std::to_wstring(static_cast<int>(priority));
+    }
+}
+
 // The library's fiber-local storage callbacks run when their slot is freed, for every thread that holds
 // a value: its code is still there, but not its run time any more, so a fault there is caught.
 void* FreeFiberSlot(const void* slot)
@@ -93,8 +116,8 @@ void* FreeFiberSlot(const void* slot)
 LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
 {
     const ThreadWindows::WindowClass* const before = before_.FindClass(atom);
-    for (const auto& [snapshot, phase] : {std::pair{&afterLoad_, LibraryPhase::Load},
-                                          std::pair{&afterCall_, LibraryPhase::Call}})
+    for (const auto& [snapshot, phase] :
+         {std::pair{&afterLoad_, LibraryPhase::Load}, std::pair{&afterCall_, LibraryPhase::Call}})
     {
         if (!*snapshot || before == nullptr)
             continue;
@@ -105,13 +128,12 @@ LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
     return LibraryPhase::Unload;
 }
 
-LibraryPhase LibraryWatch::WindowChangedIn(HWND window,
-                                           bool (*changed)(const ThreadWindows::Window& before,
-                                                           const ThreadWindows::Window& now)) const
+LibraryPhase LibraryWatch::WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
+                                                                        const ThreadWindows::Window& now)) const
 {
     const ThreadWindows::Window* const before = before_.Find(window);
-    for (const auto& [snapshot, phase] : {std::pair{&afterLoad_, LibraryPhase::Load},
-                                          std::pair{&afterCall_, LibraryPhase::Call}})
+    for (const auto& [snapshot, phase] :
+         {std::pair{&afterLoad_, LibraryPhase::Load}, std::pair{&afterCall_, LibraryPhase::Call}})
     {
         if (!*snapshot || before == nullptr)
             continue;
@@ -137,7 +159,8 @@ void LibraryWatch::UndoWindows()
         if (describe_)
             registrations_->AddUndone(
                 {LeftoverKind::WindowProcedure,
-                 WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
+                 WindowChangedIn(window.handle,
+                                 [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
                  L"the procedure of the caller's " + WindowText(window.handle) + L" replaced by one at " +
                      registrations_->Whereabouts(static_cast<std::uintptr_t>(current->procedure)),
                  static_cast<std::uintptr_t>(current->procedure)});
@@ -189,12 +212,11 @@ void LibraryWatch::UndoWindows()
         {
             libraryWindows.push_back(window.handle);
             if (describe_)
-                registrations_->AddUndone({LeftoverKind::Window, LibraryPhase::Unload,
-                                           L"a " + WindowText(window.handle) + L" (its procedure at " +
-                                               registrations_->Whereabouts(
-                                                   static_cast<std::uintptr_t>(window.procedure)) +
-                                               L")",
-                                           static_cast<std::uintptr_t>(window.procedure)});
+                registrations_->AddUndone(
+                    {LeftoverKind::Window, LibraryPhase::Unload,
+                     L"a " + WindowText(window.handle) + L" (its procedure at " +
+                         registrations_->Whereabouts(static_cast<std::uintptr_t>(window.procedure)) + L")",
+                     static_cast<std::uintptr_t>(window.procedure)});
         }
     for (const HWND window : libraryWindows)
     {
@@ -202,7 +224,8 @@ void LibraryWatch::UndoWindows()
             window,
             [](HWND child, LPARAM watch) {
                 auto* const registrations = reinterpret_cast<Registrations*>(watch);
-                if (registrations->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(child, GWLP_WNDPROC))))
+                if (registrations->IsLibraryAddress(
+                        static_cast<std::uintptr_t>(GetWindowLongPtrW(child, GWLP_WNDPROC))))
                     SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
                 return TRUE;
             },
@@ -217,8 +240,10 @@ void LibraryWatch::UndoWindows()
     registrations_->EndEach({LeftoverKind::WindowClass}, [&](Registrations::Entry& entry) {
         UnregisterClassW(MAKEINTATOM(static_cast<ATOM>(entry.handle)), reinterpret_cast<HINSTANCE>(entry.detail));
         if (describe_)
-            registrations_->Describe(entry, L"a window class " + entry.description + L" (RegisterClass) with its "
-                                                L"procedure at " + registrations_->Whereabouts(entry.callback));
+            registrations_->Describe(entry, L"a window class " + entry.description +
+                                                L" (RegisterClass) with its "
+                                                L"procedure at " +
+                                                registrations_->Whereabouts(entry.callback));
     });
 
     // Whether the program's windows take input.
@@ -242,8 +267,8 @@ void LibraryWatch::UndoWindows()
         else
             ReleaseCapture();
         if (describe_ && captured != nullptr)
-            registrations_->AddUndone(
-                {LeftoverKind::MouseCapture, LibraryPhase::Unload, L"the mouse captured by " + WindowText(captured), 0});
+            registrations_->AddUndone({LeftoverKind::MouseCapture, LibraryPhase::Unload,
+                                       L"the mouse captured by " + WindowText(captured), 0});
     }
 }
 
@@ -258,10 +283,10 @@ void LibraryWatch::UndoRegistrations()
     registrations_->EndEach({LeftoverKind::ThreadTimer}, [&](Registrations::Entry& entry) {
         const auto window = reinterpret_cast<HWND>(entry.handle);
         KillTimer(window, entry.detail);
-        describe(entry, std::wstring(L"a timer (SetTimer") +
-                            (window != nullptr ? L", on a " + WindowText(window) : std::wstring(L" on the thread")) +
-                            (entry.callback != 0 ? L") with its procedure at " + at(entry.callback)
-                                                 : std::wstring(L")")));
+        describe(entry,
+                 std::wstring(L"a timer (SetTimer") +
+                     (window != nullptr ? L", on a " + WindowText(window) : std::wstring(L" on the thread")) +
+                     (entry.callback != 0 ? L") with its procedure at " + at(entry.callback) : std::wstring(L")")));
     });
     registrations_->EndEach({LeftoverKind::WindowHook}, [&](Registrations::Entry& entry) {
         UnhookWindowsHookEx(reinterpret_cast<HHOOK>(entry.handle));
@@ -289,9 +314,9 @@ void LibraryWatch::UndoRegistrations()
         FlsSetValue(slot, nullptr);
         (void)runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&FreeFiberSlot)),
                                    reinterpret_cast<const void*>(entry.handle), runtime::FloatingPointState::Current());
-        describe(entry, L"a fiber-local storage slot (FlsAlloc, slot " + std::to_wstring(slot) +
-                            (entry.callback != 0 ? L") with its callback at " + at(entry.callback)
-                                                 : std::wstring(L")")));
+        describe(entry,
+                 L"a fiber-local storage slot (FlsAlloc, slot " + std::to_wstring(slot) +
+                     (entry.callback != 0 ? L") with its callback at " + at(entry.callback) : std::wstring(L")")));
     });
     registrations_->EndEach({LeftoverKind::TlsSlot}, [&](Registrations::Entry& entry) {
         TlsFree(static_cast<DWORD>(entry.handle));
@@ -306,6 +331,16 @@ void LibraryWatch::UndoRegistrations()
     registrations_->EndEach({LeftoverKind::PendingReply}, [&](Registrations::Entry& entry) {
         describe(entry, L"a reply to a message sent with a callback (SendMessageCallback) at " + at(entry.callback) +
                             L", still to come when the library was unloaded");
+    });
+    registrations_->EndEach({LeftoverKind::ThreadPriority}, [&](Registrations::Entry& entry) {
+        SetThreadPriority(GetCurrentThread(), static_cast<int>(entry.handle));
+        describe(entry, L"the thread's priority set to " + PriorityName(entry.detail) + L" (SetThreadPriority) from " +
+                            PriorityName(entry.handle));
+    });
+    registrations_->EndEach({LeftoverKind::ThreadAffinity}, [&](Registrations::Entry& entry) {
+        SetThreadAffinityMask(GetCurrentThread(), entry.handle);
+        describe(entry, L"the thread's processor affinity set to mask " + Hex(entry.detail) +
+                            L" (SetThreadAffinityMask) from mask " + Hex(entry.handle));
     });
     registrations_->EndEach({LeftoverKind::UiLanguage}, [&](Registrations::Entry& entry) {
         SetThreadUILanguage(static_cast<LANGID>(entry.handle));

@@ -41,7 +41,7 @@ using NoticeFunction = VOID(CALLBACK*)(ULONG reason, const LoaderNotice* notice,
 std::wstring Text(const UNICODE_STRING* text)
 {
     return text != nullptr && text->Buffer != nullptr ? std::wstring(text->Buffer, text->Length / sizeof(wchar_t))
-                                                       : std::wstring();
+                                                      : std::wstring();
 }
 
 // How long the session waits for the library's callbacks still running on other threads.
@@ -64,9 +64,14 @@ bool WaitUntilDrained(const CallbackGate& gate)
     return true;
 }
 
+// Runs the calls queued to this thread, without giving up the processor as a wait would.
 void* RunQueuedCalls(const void*)
 {
-    SleepEx(0, TRUE);
+    static const auto testAlert = runtime::SystemFunction<LONG(NTAPI*)()>(L"ntdll.dll", "NtTestAlert");
+    if (testAlert != nullptr)
+        testAlert();
+    else
+        SleepEx(0, TRUE);
     return nullptr;
 }
 
@@ -104,7 +109,8 @@ struct LibraryWatch::Notification
 
     explicit Notification(LibraryWatch& watch)
     {
-        static const auto registerNotice = runtime::SystemFunction<Register>(L"ntdll.dll", "LdrRegisterDllNotification");
+        static const auto registerNotice =
+            runtime::SystemFunction<Register>(L"ntdll.dll", "LdrRegisterDllNotification");
         if (registerNotice == nullptr || registerNotice(0, &OnNotice, &watch, &cookie) < 0)
             cookie = nullptr;
     }
@@ -126,8 +132,8 @@ struct LibraryWatch::Notification
             runtime::ForgetUnloadedRange(reinterpret_cast<std::uintptr_t>(notice->base), notice->size);
             watch.OnLoaded(notice->base, Text(notice->fullName).c_str());
         }
-        else if (reason == ModuleUnloaded && watch.registrations_->IsLibraryAddress(
-                                                 reinterpret_cast<std::uintptr_t>(notice->base)))
+        else if (reason == ModuleUnloaded &&
+                 watch.registrations_->IsLibraryAddress(reinterpret_cast<std::uintptr_t>(notice->base)))
         {
             watch.OnUnloading(notice->base);
             // Watched before the unmap: whatever still calls in once the code is gone is caught.
@@ -141,8 +147,10 @@ struct LibraryWatch::Notification
 
 LibraryWatch::LibraryWatch(bool describe)
     : describe_(describe), thread_(GetCurrentThreadId()),
-      registrations_(std::make_shared<Registrations>(thread_, describe)), before_(ThreadWindows::Capture()),
-      standardHandles_{GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)}
+      registrations_(std::make_shared<Registrations>(thread_, describe)),
+      before_(ThreadWindows::Capture()), standardHandles_{GetStdHandle(STD_INPUT_HANDLE),
+                                                          GetStdHandle(STD_OUTPUT_HANDLE),
+                                                          GetStdHandle(STD_ERROR_HANDLE)}
 {
     // Active before the notices start: a module mapped from now on is watched.
     active_ = std::make_unique<ActiveRegistrationsScope>(registrations_);
@@ -188,7 +196,9 @@ std::exception_ptr LibraryWatch::AfterCall()
 {
     // Calls it queued that have not run yet run now, while the library is still wholly there; a reply
     // still to come will not reach it. Neither should be left when GetMyText returns.
+    bool queuedHere = false;
     registrations_->EndEach({LeftoverKind::QueuedCall, LeftoverKind::PendingReply}, [&](Registrations::Entry& entry) {
+        queuedHere = queuedHere || (entry.kind == LeftoverKind::QueuedCall && entry.detail == thread_);
         if (!describe_)
             return;
         if (entry.kind == LeftoverKind::PendingReply)
@@ -196,17 +206,21 @@ std::exception_ptr LibraryWatch::AfterCall()
                                                 registrations_->Whereabouts(entry.callback) +
                                                 L", still to come when GetMyText returned");
         else
-            registrations_->Describe(entry, std::wstring(entry.detail == thread_ ? L"a call queued to the calling thread"
-                                                                                 : L"a call queued to another thread") +
-                                                L" (QueueUserAPC) to " + registrations_->Whereabouts(entry.callback) +
-                                                L", not run when GetMyText returned");
+            registrations_->Describe(entry,
+                                     std::wstring(entry.detail == thread_ ? L"a call queued to the calling thread"
+                                                                          : L"a call queued to another thread") +
+                                         L" (QueueUserAPC) to " + registrations_->Whereabouts(entry.callback) +
+                                         L", not run when GetMyText returned");
     });
-    const runtime::GuardedOutcome outcome = runtime::CallGuarded(
-        reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RunQueuedCalls)), nullptr,
-        runtime::FloatingPointState::Current());
     std::exception_ptr escaped;
-    if (outcome.escaped)
-        escaped = NamingLibrary(outcome.escaped, runtime::ModuleFileName(library_));
+    if (queuedHere)
+    {
+        const runtime::GuardedOutcome outcome =
+            runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&RunQueuedCalls)), nullptr,
+                                 runtime::FloatingPointState::Current());
+        if (outcome.escaped)
+            escaped = NamingLibrary(outcome.escaped, runtime::ModuleFileName(library_));
+    }
     registrations_->EndEach({LeftoverKind::ComApartment}, [&](Registrations::Entry& entry) {
         UninitializeCom(entry.handle == 1);
         if (describe_)
@@ -242,7 +256,8 @@ bool LibraryWatch::BeforeUnload()
         if (record->completion != nullptr)
             SetEvent(record->completion);
         if (describe_)
-            registrations_->Describe(entry, what + L" with its callback at " + registrations_->Whereabouts(entry.callback));
+            registrations_->Describe(entry,
+                                     what + L" with its callback at " + registrations_->Whereabouts(entry.callback));
     };
     registrations_->EndEach({LeftoverKind::PoolTimer}, [&](Registrations::Entry& entry) {
         const auto timer = reinterpret_cast<PTP_TIMER>(entry.handle);

@@ -134,6 +134,36 @@ LANGID WINAPI OwnSetThreadUILanguage(LANGID language)
     return set;
 }
 
+// The caller's thread's priority and affinity, which the session does not read at every press (a call
+// into the kernel each): the library's changes of them are written down as it makes them.
+bool IsSessionThread(const Registrations& registrations, HANDLE thread)
+{
+    return thread == GetCurrentThread() ? GetCurrentThreadId() == registrations.SessionThread()
+                                        : GetThreadId(thread) == registrations.SessionThread();
+}
+
+BOOL WINAPI OwnSetThreadPriority(HANDLE thread, int priority)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || !IsSessionThread(*registrations, thread))
+        return SetThreadPriority(thread, priority);
+    const int before = GetThreadPriority(thread);
+    const BOOL set = SetThreadPriority(thread, priority);
+    if (set)
+        registrations->SettingChanged(LeftoverKind::ThreadPriority, static_cast<std::uintptr_t>(before),
+                                      static_cast<std::uintptr_t>(priority));
+    return set;
+}
+
+DWORD_PTR WINAPI OwnSetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
+{
+    const DWORD_PTR before = SetThreadAffinityMask(thread, mask);
+    if (const auto registrations = ActiveRegistrations();
+        registrations && before != 0 && IsSessionThread(*registrations, thread))
+        registrations->SettingChanged(LeftoverKind::ThreadAffinity, before, mask);
+    return before;
+}
+
 // Not imported by the program (older systems lack them, and COM's would load ole32.dll at every
 // start): the system's functions are kept as the library's imports found them.
 std::atomic<void*> systemAddDllDirectory{nullptr};
@@ -228,6 +258,8 @@ const std::array threadCalls{
     InterposedFunction{"QueueUserAPC", Own(&OwnQueueUserAPC)},
     InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
     InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},
+    InterposedFunction{"SetThreadAffinityMask", Own(&OwnSetThreadAffinityMask)},
+    InterposedFunction{"SetThreadPriority", Own(&OwnSetThreadPriority)},
     InterposedFunction{"SetThreadUILanguage", Own(&OwnSetThreadUILanguage)},
     InterposedFunction{"TlsAlloc", Own(&OwnTlsAlloc)},
     InterposedFunction{"TlsFree", Own(&OwnTlsFree)},

@@ -108,9 +108,9 @@ tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process'
 tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
 tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
 tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
-tests/checker/libs/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
-tests/checker/libs/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
-tests/checker/libs/leaves_thread.dll|1|FAIL no-late-call: expected nothing of the library's called after its unload, while the checker's thread went on with its messages, its alertable waits and its end; found a call into leaves_thread.dll+0x|--repeat 0
+tests/fixtures/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
+tests/fixtures/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
+tests/fixtures/leaves_thread.dll|1|FAIL no-late-call: expected nothing of the library's called after its unload, while the checker's thread went on with its messages, its alertable waits and its end; found a call into leaves_thread.dll+0x|--repeat 0
 tests/checker/libs/leaves_handler.dll|1|FAIL no-handler-left: expected no vectored exception handler of the library registered after the unload (each AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes); found a handler at
 tests/checker/libs/fp_change_return.dll|1|FAIL floating-point: expected the floating-point control settings (MXCSR 1F80 without its status flags|--repeat 0
 tests/checker/libs/fp_change_return.dll|1|found GetMyText left MXCSR 1F80 changed to 0000 (unmasks the invalid operation, denormal operand, divide by zero, overflow, underflow and inexact result exceptions)|--repeat 0
@@ -171,8 +171,8 @@ tests/fixtures/leaves_console.dll|1|FAIL no-console-left: expected no console an
 tests/fixtures/leaves_com_apartment.dll|1|found COM initialised on the thread (CoInitialize(Ex)), left by GetMyText|--repeat 0
 tests/fixtures/leaves_locale.dll|1|FAIL thread-settings: expected the calling thread's DPI awareness, error mode, locale, UI language, priority, processor affinity and COM apartment as the load, the call and the unload found them; found GetMyText left the thread's locale changed from 0409 (en-US) to 0415 (pl-PL)|--repeat 0
 tests/fixtures/leaves_ui_language.dll|1|the thread's UI language|--repeat 0
-tests/fixtures/leaves_priority.dll|1|found GetMyText left the thread's priority changed from normal to idle|--repeat 0
-tests/fixtures/leaves_affinity.dll|1|found GetMyText left the thread's processor affinity changed from|--repeat 0
+tests/fixtures/leaves_priority.dll|1|found the thread's priority set to idle (SetThreadPriority) from normal, left by GetMyText|--repeat 0
+tests/fixtures/leaves_affinity.dll|1|found the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0
 tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8001|--repeat 0
 tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0

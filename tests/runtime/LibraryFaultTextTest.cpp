@@ -129,5 +129,18 @@ TEST(LibraryFaultText, RefusedAnswerBeginsAsTheMemoryManagersRefusalThenSaysWhy)
     EXPECT_EQ(runtime::InvalidPointer().Message(), L"Invalid pointer operation");
 }
 
+TEST(LibraryFaultText, LateCallSaysTheLibraryLeftSomethingBehindThenWhere)
+{
+    runtime::LateCallRecord record;
+    record.library = L"mySampleLibrary.dll";
+    record.address = 0x00007FF8A1B21370;
+    record.offset = 0x1370;
+    record.thread = 708;
+    EXPECT_EQ(runtime::LibraryLateCallMessage(record),
+              L"The library mySampleLibrary.dll left something behind that was called after Korvane had unloaded the "
+              L"library. Korvane stopped the call and goes on working.\n\nDetails: call to address 00007FF8A1B21370 "
+              L"(mySampleLibrary.dll+0x1370) on thread 708.");
+}
+
 } // namespace
 } // namespace korvane::tests

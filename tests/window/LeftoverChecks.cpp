@@ -6,6 +6,8 @@
 #include "tests/window/Session.h"
 #include "tests/window/WindowSearch.h"
 
+#include "runtime/errors/Errors.h"
+#include "runtime/errors/LibraryFaultText.h"
 #include "tests/window/Text.h"
 
 #include <algorithm>
@@ -99,16 +101,16 @@ struct LeftBehind
 };
 
 constexpr LeftBehind leftBehind[] = {
-    {L"leaves_edit_procedure", false},    {L"leaves_form_procedure", false},  {L"leaves_class_procedure", false},
-    {L"leaves_window_class", false},      {L"leaves_window_disabled", false}, {L"leaves_timer_window", false},
-    {L"leaves_capture_window", false},    {L"leaves_thread_timer", false},    {L"leaves_message_hook", false},
-    {L"leaves_module_hook", false},       {L"leaves_winevent_hook", false},   {L"leaves_queued_call", false},
-    {L"leaves_reply_callback", false},    {L"leaves_queue_timer", false},     {L"leaves_pool_timer", false},
-    {L"leaves_pool_wait", false},         {L"leaves_registered_wait", false}, {L"leaves_running_callback", false},
-    {L"leaves_fiber_slot", false},        {L"leaves_thread_slot", false},     {L"leaves_console", false},
-    {L"leaves_com_apartment", true},      {L"leaves_locale", true},           {L"leaves_ui_language", true},
-    {L"leaves_priority", true},           {L"leaves_affinity", true},         {L"leaves_error_mode", true},
-    {L"leaves_current_directory", true},  {L"leaves_dll_directory", true},
+    {L"leaves_edit_procedure", false},   {L"leaves_form_procedure", false},  {L"leaves_class_procedure", false},
+    {L"leaves_window_class", false},     {L"leaves_window_disabled", false}, {L"leaves_timer_window", false},
+    {L"leaves_capture_window", false},   {L"leaves_thread_timer", false},    {L"leaves_message_hook", false},
+    {L"leaves_module_hook", false},      {L"leaves_winevent_hook", false},   {L"leaves_queued_call", false},
+    {L"leaves_reply_callback", false},   {L"leaves_queue_timer", false},     {L"leaves_pool_timer", false},
+    {L"leaves_pool_wait", false},        {L"leaves_registered_wait", false}, {L"leaves_running_callback", false},
+    {L"leaves_fiber_slot", false},       {L"leaves_thread_slot", false},     {L"leaves_console", false},
+    {L"leaves_com_apartment", true},     {L"leaves_locale", true},           {L"leaves_ui_language", true},
+    {L"leaves_priority", true},          {L"leaves_affinity", true},         {L"leaves_error_mode", true},
+    {L"leaves_current_directory", true}, {L"leaves_dll_directory", true},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).
@@ -164,6 +166,33 @@ void CheckLeftBehind(Report& report, const DriverPaths& paths, const LeftBehind&
     });
 }
 
+// A thread the library leaves running runs on into the library's code once that is gone: nothing the
+// session undoes, so the guard stops it there, and the program says so once, naming the library, and
+// goes on.
+void CheckLateCall(Report& report, const DriverPaths& paths)
+{
+    const CaseStart start{"a thread the library left running", L"leftover-late-call", L"leaves_thread"};
+    RunStartedCase(report, paths, start, [&](Session& session, const CaseFolder& folder) {
+        session.Press();
+        report.Equal("Edit2 after the press", L"Edit1", TextOf(session.Edit2()));
+        const HWND box = WaitForOneMessageBox(report, session);
+        // The words are the run time's own test's; up to the details, which give the address.
+        runtime::LateCallRecord record;
+        record.library = L"mySampleLibrary.dll";
+        const std::wstring whole = runtime::LibraryLateCallMessage(record);
+        const std::wstring opening = whole.substr(0, whole.find(L"\n\n"));
+        const std::wstring text = TextOf(GetDlgItem(box, MessageBoxTextId));
+        report.Check("the box's text", text.rfind(opening, 0) == 0, Quoted(opening) + " first", Quoted(text));
+        Dismiss(report, box);
+        report.True("the library file can be replaced (it is unloaded)", folder.TryInstallLibrary(L"echo"));
+        SetText(session.Edit1(), L"after the late call");
+        session.Press();
+        report.Equal("Edit2 after the next press", L"after the late call", TextOf(session.Edit2()));
+        Sleep(ComingDue);
+        CheckNoMessageBoxes(report, session, "message boxes after the first: the call is reported once");
+    });
+}
+
 } // namespace
 
 void CheckLeftovers(Report& report, const DriverPaths& paths)
@@ -173,6 +202,7 @@ void CheckLeftovers(Report& report, const DriverPaths& paths)
     CheckQuitMessage(report, paths);
     CheckDestroyedWindow(report, paths);
     CheckEachCase(leftBehind, [&](const LeftBehind& c, int number) { CheckLeftBehind(report, paths, c, number); });
+    CheckLateCall(report, paths);
 }
 
 } // namespace korvane::tests::window

@@ -60,6 +60,10 @@ constexpr std::array kinds{
              L"GetMyText returns"},
     KindInfo{LeftoverKind::UiLanguage, CheckId::ThreadSettings,
              L"SetThreadUILanguage with the language it found, before GetMyText returns"},
+    KindInfo{LeftoverKind::ThreadPriority, CheckId::ThreadSettings,
+             L"SetThreadPriority with the priority it found, before GetMyText returns"},
+    KindInfo{LeftoverKind::ThreadAffinity, CheckId::ThreadSettings,
+             L"SetThreadAffinityMask with the mask it found, before GetMyText returns"},
     KindInfo{LeftoverKind::DllDirectory, CheckId::ProcessSettings, L"RemoveDllDirectory it"},
 };
 
@@ -94,8 +98,8 @@ CheckId CheckOf(libcall::LeftoverKind kind) noexcept
 
 std::wstring LeftoverLine(const libcall::Leftover& leftover)
 {
-    return leftover.what + L", left by " + MadeBy(leftover.madeIn) + L"; Korvane undid it before the library's code went (" +
-           InfoOf(leftover.kind).undo + L")";
+    return leftover.what + L", left by " + MadeBy(leftover.madeIn) +
+           L"; Korvane undid it before the library's code went (" + InfoOf(leftover.kind).undo + L")";
 }
 
 std::vector<std::wstring> LeftoverLines(const std::vector<libcall::Leftover>& leftovers, CheckId check)

@@ -25,7 +25,7 @@ namespace
 
 // How long the round's thread goes on after the unload before it ends: longer than the timers and
 // waits a library typically leaves take to come due.
-constexpr DWORD LingerMilliseconds = 200;
+constexpr DWORD LingerMilliseconds = 100;
 
 } // namespace
 
