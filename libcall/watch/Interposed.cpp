@@ -15,8 +15,9 @@ const std::vector<InterposedFunction>& All()
         std::vector<InterposedFunction> functions;
         for (const auto group : {WindowCalls(), PoolCalls(), ThreadCalls(), LoaderCalls()})
             functions.insert(functions.end(), group.begin(), group.end());
-        std::sort(functions.begin(), functions.end(),
-                  [](const InterposedFunction& a, const InterposedFunction& b) { return std::strcmp(a.name, b.name) < 0; });
+        std::sort(functions.begin(), functions.end(), [](const InterposedFunction& a, const InterposedFunction& b) {
+            return std::strcmp(a.name, b.name) < 0;
+        });
         return functions;
     }();
     return all;

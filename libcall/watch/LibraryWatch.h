@@ -64,7 +64,7 @@ class LibraryWatch
     void UndoRegistrations();
     LibraryPhase ClassChangedIn(ATOM atom) const;
     LibraryPhase WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
-                                                               const ThreadWindows::Window& now)) const;
+                                                              const ThreadWindows::Window& now)) const;
 
     const bool describe_;
     const DWORD thread_;

@@ -64,7 +64,8 @@ void* OwnerOf(PTP_CALLBACK_ENVIRON environment) noexcept
 VOID CALLBACK TimerTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_TIMER timer)
 {
     const auto& record = *static_cast<const CallbackRecord*>(context);
-    ThroughGate(record, [&] { reinterpret_cast<PTP_TIMER_CALLBACK>(record.callback)(instance, record.context, timer); });
+    ThroughGate(record,
+                [&] { reinterpret_cast<PTP_TIMER_CALLBACK>(record.callback)(instance, record.context, timer); });
 }
 
 VOID CALLBACK WorkTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_WORK work)
@@ -76,9 +77,8 @@ VOID CALLBACK WorkTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_
 VOID CALLBACK WaitTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_WAIT wait, TP_WAIT_RESULT result)
 {
     const auto& record = *static_cast<const CallbackRecord*>(context);
-    ThroughGate(record, [&] {
-        reinterpret_cast<PTP_WAIT_CALLBACK>(record.callback)(instance, record.context, wait, result);
-    });
+    ThroughGate(record,
+                [&] { reinterpret_cast<PTP_WAIT_CALLBACK>(record.callback)(instance, record.context, wait, result); });
 }
 
 // Makes a pool object whose callback is `Trampoline`, with a record for the library's.
@@ -140,19 +140,21 @@ void Closed(LeftoverKind kind, Object object, Stop stop, Close close)
 
 VOID WINAPI OwnCloseThreadpoolTimer(PTP_TIMER timer)
 {
-    Closed(LeftoverKind::PoolTimer, timer, [](PTP_TIMER t) { SetThreadpoolTimer(t, nullptr, 0, 0); },
-           &CloseThreadpoolTimer);
+    Closed(
+        LeftoverKind::PoolTimer, timer, [](PTP_TIMER t) { SetThreadpoolTimer(t, nullptr, 0, 0); },
+        &CloseThreadpoolTimer);
 }
 
 VOID WINAPI OwnCloseThreadpoolWork(PTP_WORK work)
 {
-    Closed(LeftoverKind::PoolWork, work, [](PTP_WORK) {}, &CloseThreadpoolWork);
+    Closed(
+        LeftoverKind::PoolWork, work, [](PTP_WORK) {}, &CloseThreadpoolWork);
 }
 
 VOID WINAPI OwnCloseThreadpoolWait(PTP_WAIT wait)
 {
-    Closed(LeftoverKind::PoolWait, wait, [](PTP_WAIT w) { SetThreadpoolWait(w, nullptr, nullptr); },
-           &CloseThreadpoolWait);
+    Closed(
+        LeftoverKind::PoolWait, wait, [](PTP_WAIT w) { SetThreadpoolWait(w, nullptr, nullptr); }, &CloseThreadpoolWait);
 }
 
 // Closes every member of a cleanup group and waits for their callbacks: those of the library's that
@@ -185,9 +187,8 @@ template <typename Call> void RunOnce(PVOID context, Call call)
 
 VOID CALLBACK SimpleTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context)
 {
-    RunOnce(context, [&](const OneShot& once) {
-        reinterpret_cast<PTP_SIMPLE_CALLBACK>(once.callback)(instance, once.context);
-    });
+    RunOnce(context,
+            [&](const OneShot& once) { reinterpret_cast<PTP_SIMPLE_CALLBACK>(once.callback)(instance, once.context); });
 }
 
 DWORD WINAPI WorkItemTrampoline(PVOID context)

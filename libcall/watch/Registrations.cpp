@@ -77,7 +77,8 @@ std::wstring Registrations::Whereabouts(std::uintptr_t address) const
     for (const Module& module : modules_)
         if (address >= module.base && address - module.base < module.size)
         {
-            std::swprintf(offset, std::size(offset), L"+0x%llX", static_cast<unsigned long long>(address - module.base));
+            std::swprintf(offset, std::size(offset), L"+0x%llX",
+                          static_cast<unsigned long long>(address - module.base));
             return module.name + offset;
         }
     std::swprintf(offset, std::size(offset), L"%016llX", static_cast<unsigned long long>(address));
@@ -91,8 +92,7 @@ void Registrations::Add(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t
     entries_.push_back(Entry{kind, phase_, Fate::Open, handle, detail, callback, describe_ ? std::move(name) : L""});
 }
 
-Registrations::Ending Registrations::End(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail,
-                                         bool deferred)
+Registrations::Ending Registrations::End(LeftoverKind kind, std::uintptr_t handle, std::uintptr_t detail, bool deferred)
 {
     const std::lock_guard hold(lock_);
     // The newest first: a handle the system hands out again belongs to the latest registration.

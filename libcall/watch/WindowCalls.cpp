@@ -159,14 +159,12 @@ bool IsOurThread(DWORD thread)
 // hook without it, on the program's own threads, where a module is not needed. A hook on every
 // thread of the desktop is kept to the thread that asked for it: a library of Korvane's has no
 // business in other programs.
-template <typename Set>
-HHOOK HookSet(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread, Set set)
+template <typename Set> HHOOK HookSet(int kind, HOOKPROC procedure, HINSTANCE module, DWORD thread, Set set)
 {
     const auto registrations = ActiveRegistrations();
     if (!registrations)
         return set(kind, procedure, module, thread);
-    if (module != nullptr && registrations->IsLibraryAddress(Address(module)) &&
-        (thread == 0 || IsOurThread(thread)))
+    if (module != nullptr && registrations->IsLibraryAddress(Address(module)) && (thread == 0 || IsOurThread(thread)))
     {
         module = nullptr;
         if (thread == 0)
@@ -201,7 +199,7 @@ BOOL WINAPI OwnUnhookWindowsHookEx(HHOOK hook)
 }
 
 HWINEVENTHOOK WINAPI OwnSetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
-                                         DWORD process, DWORD thread, DWORD flags)
+                                        DWORD process, DWORD thread, DWORD flags)
 {
     const HWINEVENTHOOK hook = SetWinEventHook(eventMin, eventMax, module, procedure, process, thread, flags);
     if (const auto registrations = ActiveRegistrations(); registrations && hook != nullptr)

@@ -70,7 +70,7 @@ void Loaded(UnloadedCodeWatch::Shared& shared, const LOAD_DLL_DEBUG_INFO& load)
     // What is mapped over a range where a library lay is not that library any more.
     for (auto range = shared.unloaded.begin(); range != shared.unloaded.end();)
         range = range->first < base + size && base < range->first + range->second.size ? shared.unloaded.erase(range)
-                                                                                         : std::next(range);
+                                                                                       : std::next(range);
     shared.loaded[base] = {size, name};
 }
 
@@ -98,7 +98,7 @@ void Excepted(UnloadedCodeWatch::Shared& shared, const EXCEPTION_DEBUG_INFO& exc
             std::snprintf(text, sizeof text, "C0000005 at %s+0x%llX (unloaded), %s", ToUtf8(image.name).c_str(),
                           static_cast<unsigned long long>(address - base),
                           record.NumberParameters > 0 && record.ExceptionInformation[0] == 8 ? "execution"
-                                                                                              : "read or write");
+                                                                                             : "read or write");
             shared.calls.emplace_back(text);
         }
 }
@@ -110,8 +110,8 @@ DWORD WINAPI Debug(void* parameter)
     commandLine.push_back(L'\0');
     PROCESS_INFORMATION started{};
     if (!inspect::StartProcessPatiently(shared.executable.c_str(), commandLine.data(), FALSE, DEBUG_ONLY_THIS_PROCESS,
-                                        shared.directory.empty() ? nullptr : shared.directory.c_str(),
-                                        &shared.startup, &started))
+                                        shared.directory.empty() ? nullptr : shared.directory.c_str(), &shared.startup,
+                                        &started))
     {
         shared.startError = GetLastError();
         SetEvent(shared.started);
@@ -156,8 +156,8 @@ DWORD WINAPI Debug(void* parameter)
 
 } // namespace
 
-UnloadedCodeWatch::UnloadedCodeWatch(const std::wstring& executable, std::wstring commandLine,
-                                     const wchar_t* directory, STARTUPINFOW startup)
+UnloadedCodeWatch::UnloadedCodeWatch(const std::wstring& executable, std::wstring commandLine, const wchar_t* directory,
+                                     STARTUPINFOW startup)
     : shared_(std::make_shared<Shared>())
 {
     shared_->executable = executable;

@@ -94,9 +94,7 @@ void CheckNoQuitPosted(Report& report)
 
 void CheckFilterLeft(const StepStates& states, const LibraryImage& image, Report& report)
 {
-    const auto filterAt = [&](libcall::StatePoint point) {
-        return states.At(point)->unhandledFilter.Filter();
-    };
+    const auto filterAt = [&](libcall::StatePoint point) { return states.At(point)->unhandledFilter.Filter(); };
     const LPTOP_LEVEL_EXCEPTION_FILTER before = filterAt(libcall::StatePoint::BeforeLoad);
     const LPTOP_LEVEL_EXCEPTION_FILTER now = filterAt(libcall::StatePoint::AfterUnload);
     if (now == before)

@@ -173,8 +173,8 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
     for (const runtime::LateCallRecord& late : lateCalls)
         if (std::find(before.begin(), before.end(), late.thread) == before.end() &&
             std::none_of(fresh.begin(), fresh.end(), [&](const auto& thread) {
-                return thread.first == late.thread && thread.second && WaitForSingleObject(thread.second.Get(), 0) ==
-                                                                            WAIT_TIMEOUT;
+                return thread.first == late.thread && thread.second &&
+                       WaitForSingleObject(thread.second.Get(), 0) == WAIT_TIMEOUT;
             }))
             left.push_back(L"thread " + std::to_wstring(late.thread) + L", which ran on into " + late.library +
                            L" at +0x" + Hex(late.offset, 1) + L" after the unload, where Korvane's guard ended it");

@@ -55,16 +55,18 @@ constexpr std::array checks{
               L"no timer of the library's left: SetTimer, thread-pool and timer-queue timers"},
     CheckInfo{CheckId::NoHookLeft, L"no-hook-left", L"leftovers", L"after unload",
               L"no window hook or WinEvent hook of the library's left"},
-    CheckInfo{CheckId::NoCallbackLeft, L"no-callback-left", L"leftovers", L"after unload",
-              L"no callback of the library's left to come: thread-pool work and waits, registered waits, calls queued to "
-              L"a thread, replies to messages sent with a callback, callbacks still running"},
+    CheckInfo{
+        CheckId::NoCallbackLeft, L"no-callback-left", L"leftovers", L"after unload",
+        L"no callback of the library's left to come: thread-pool work and waits, registered waits, calls queued to "
+        L"a thread, replies to messages sent with a callback, callbacks still running"},
     CheckInfo{CheckId::NoSlotLeft, L"no-slot-left", L"leftovers", L"after unload",
               L"every thread-local and fiber-local storage slot the library allocated freed again"},
     CheckInfo{CheckId::NoConsoleLeft, L"no-console-left", L"leftovers", L"after unload",
               L"no console and no console Ctrl handler of the library's left"},
-    CheckInfo{CheckId::NoLateCall, L"no-late-call", L"leftovers", L"after unload",
-              L"nothing of the library's called after its unload, while the checker's thread went on with its messages, "
-              L"its alertable waits and its end"},
+    CheckInfo{
+        CheckId::NoLateCall, L"no-late-call", L"leftovers", L"after unload",
+        L"nothing of the library's called after its unload, while the checker's thread went on with its messages, "
+        L"its alertable waits and its end"},
     CheckInfo{CheckId::ProcessGoesOn, L"process-goes-on", L"process", L"every step",
               L"each step to end within the time limit, leaving the process and the thread that called the library "
               L"running"},
