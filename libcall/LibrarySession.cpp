@@ -157,7 +157,13 @@ SessionResult LibrarySession::Run(const wchar_t* input)
     if (observer_ != nullptr)
         observer_->Loaded(library.Get(), loadError);
     if (!library)
+    {
+        // Its DllMain may have run and failed, and left things behind that the loader's unload did not
+        // end: their callbacks come through the gate, which closes now.
+        watch.BeforeUnload();
+        watch.AfterUnload();
         return {SessionEnd::NotLoaded, {}, loadError};
+    }
     watch.Loaded(library.Get());
     steps.See(StatePoint::AfterLoad);
 

@@ -1,6 +1,7 @@
 #include "libcall/watch/ActiveRegistrations.h"
 
 #include <mutex>
+#include <utility>
 
 namespace korvane::libcall
 {
@@ -32,14 +33,14 @@ ActiveRegistrationsScope::ActiveRegistrationsScope(std::shared_ptr<Registrations
 {
     Active& active = TheActive();
     const std::lock_guard hold(active.lock);
-    active.registrations = std::move(registrations);
+    outer_ = std::exchange(active.registrations, std::move(registrations));
 }
 
 ActiveRegistrationsScope::~ActiveRegistrationsScope()
 {
     Active& active = TheActive();
     const std::lock_guard hold(active.lock);
-    active.registrations.reset();
+    active.registrations = std::move(outer_);
 }
 
 } // namespace korvane::libcall

@@ -13,7 +13,9 @@ namespace korvane::libcall
 // The running session's registrations; null between sessions.
 std::shared_ptr<Registrations> ActiveRegistrations();
 
-// Makes `registrations` the running session's for its lifetime.
+// Makes `registrations` the running session's for its lifetime, and then the one before it again: a
+// library that lets the window take a second press while it shows a box of its own runs a session
+// inside its own.
 class ActiveRegistrationsScope
 {
   public:
@@ -21,6 +23,9 @@ class ActiveRegistrationsScope
     ~ActiveRegistrationsScope();
     ActiveRegistrationsScope(const ActiveRegistrationsScope&) = delete;
     ActiveRegistrationsScope& operator=(const ActiveRegistrationsScope&) = delete;
+
+  private:
+    std::shared_ptr<Registrations> outer_;
 };
 
 } // namespace korvane::libcall

@@ -77,7 +77,7 @@ void* RunQueuedCalls(const void*)
 
 // A fault in a callback of the library's that the guard caught around the program's own function:
 // it names the library, as one in GetMyText does.
-std::exception_ptr NamingLibrary(std::exception_ptr escaped, const std::wstring& library)
+std::exception_ptr NamingLibrary(const std::exception_ptr& escaped, const std::wstring& library)
 {
     try
     {

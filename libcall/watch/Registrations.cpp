@@ -96,15 +96,16 @@ Registrations::Ending Registrations::End(LeftoverKind kind, std::uintptr_t handl
 {
     const std::lock_guard hold(lock_);
     // The newest first: a handle the system hands out again belongs to the latest registration.
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+    for (std::size_t index = entries_.size(); index-- > 0;)
     {
-        if (entry->kind != kind || entry->handle != handle || (detail != 0 && entry->detail != detail))
+        Entry& entry = entries_[index];
+        if (entry.kind != kind || entry.handle != handle || (detail != 0 && entry.detail != detail))
             continue;
-        const Fate before = entry->fate;
+        const Fate before = entry.fate;
         if (before == Fate::Open || before == Fate::EndingDeferred)
-            entry->fate = deferred ? Fate::EndingDeferred : Fate::EndedByLibrary;
+            entry.fate = deferred ? Fate::EndingDeferred : Fate::EndedByLibrary;
         else if (before == Fate::EndedBySession)
-            entry->fate = Fate::LibraryCameLate;
+            entry.fate = Fate::LibraryCameLate;
         else
             continue; // ended long ago: an older registration of a handle handed out again
         return {true, before};
@@ -131,11 +132,11 @@ void Registrations::SettingChanged(LeftoverKind kind, std::uintptr_t before, std
 void Registrations::Finished(LeftoverKind kind, std::uintptr_t handle)
 {
     const std::lock_guard hold(lock_);
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
-        if (entry->kind == kind && entry->handle == handle)
+    for (std::size_t index = entries_.size(); index-- > 0;)
+        if (Entry& entry = entries_[index]; entry.kind == kind && entry.handle == handle)
         {
-            if (entry->fate == Fate::Open)
-                entry->fate = Fate::EndedByLibrary;
+            if (entry.fate == Fate::Open)
+                entry.fate = Fate::EndedByLibrary;
             return;
         }
 }
@@ -154,9 +155,10 @@ CallbackRecord* Registrations::NewRecord(void* callback, void* context)
 CallbackRecord* Registrations::RecordOf(LeftoverKind kind, void* object) const
 {
     const std::lock_guard hold(lock_);
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
-        if (entry->kind == kind && entry->handle == reinterpret_cast<std::uintptr_t>(object))
-            return reinterpret_cast<CallbackRecord*>(entry->detail);
+    for (std::size_t index = entries_.size(); index-- > 0;)
+        if (const Entry& entry = entries_[index];
+            entry.kind == kind && entry.handle == reinterpret_cast<std::uintptr_t>(object))
+            return reinterpret_cast<CallbackRecord*>(entry.detail);
     return nullptr;
 }
 

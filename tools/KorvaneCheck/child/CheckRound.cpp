@@ -44,6 +44,7 @@ void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Repor
         return;
     }
     std::vector<std::wstring> calls;
+    calls.reserve(lateCalls.size());
     for (const runtime::LateCallRecord& late : lateCalls)
         calls.push_back(L"a call into " + late.library + L"+0x" + Hex(late.offset, 1));
     report.Check(CheckId::NoLateCall, false,
