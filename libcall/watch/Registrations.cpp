@@ -73,14 +73,25 @@ bool Registrations::IsLibraryAddress(std::uintptr_t address) const noexcept
 std::wstring Registrations::Whereabouts(std::uintptr_t address) const
 {
     wchar_t offset[24];
-    const std::lock_guard hold(lock_);
-    for (const Module& module : modules_)
-        if (address >= module.base && address - module.base < module.size)
-        {
-            std::swprintf(offset, std::size(offset), L"+0x%llX",
-                          static_cast<unsigned long long>(address - module.base));
-            return module.name + offset;
-        }
+    {
+        const std::lock_guard hold(lock_);
+        for (const Module& module : modules_)
+            if (address >= module.base && address - module.base < module.size)
+            {
+                std::swprintf(offset, std::size(offset), L"+0x%llX",
+                              static_cast<unsigned long long>(address - module.base));
+                return module.name + offset;
+            }
+    }
+    // Another module's, such as the common controls' subclass procedure.
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(address), &module))
+    {
+        std::swprintf(offset, std::size(offset), L"+0x%llX",
+                      static_cast<unsigned long long>(address - reinterpret_cast<std::uintptr_t>(module)));
+        return runtime::ModuleFileName(module) + offset;
+    }
     std::swprintf(offset, std::size(offset), L"%016llX", static_cast<unsigned long long>(address));
     return offset;
 }

@@ -147,6 +147,7 @@ tests/checker/libs/x86_library.dll|1|FAIL loads: expected the library to load; f
 tests/checker/libs/arm64_library.dll|1|found an ARM64 library; Korvane is a 64-bit (x64) program
 tests/fixtures/leaves_edit_procedure.dll|1|FAIL procedures-kept: expected the window procedures of the caller's windows and of their classes as the library found them; found the procedure of the caller's window of class "Edit" (control id 1002) replaced by one at leaves_edit_procedure.dll+0x|--repeat 0
 tests/fixtures/leaves_edit_procedure.dll|1|, left by GetMyText; Korvane undid it before the library's code went (put the procedure it replaced back (SetWindowLongPtrW with the old one, or RemoveWindowSubclass))|--repeat 0
+tests/fixtures/leaves_edit_subclass.dll|1|found the procedure of the caller's window of class "Edit" (control id 1002) replaced by one at|--repeat 0
 tests/fixtures/leaves_form_procedure.dll|1|found the procedure of the caller's window of class "TForm1" replaced by one at leaves_form_procedure.dll+0x|--repeat 0
 tests/fixtures/leaves_class_procedure.dll|1|found the procedure of the window class "Button" replaced by one at leaves_class_procedure.dll+0x|--repeat 0
 tests/fixtures/leaves_window_class.dll|1|FAIL no-window-left: expected no window or window class of the library's left on the caller's thread, the caller's windows enabled as they were and the mouse not captured; found a window class "LeftoverClass" (RegisterClass) with its procedure at leaves_window_class.dll+0x|--repeat 0
