@@ -1,5 +1,7 @@
 #include "inspect/ProcessStart.h"
 
+#include <optional>
+
 namespace korvane::inspect
 {
 
@@ -22,19 +24,20 @@ bool StartFailureMayPass(DWORD error) noexcept
 BOOL StartProcessPatiently(const wchar_t* application, wchar_t* commandLine, BOOL inheritHandles, DWORD flags,
                            const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* started) noexcept
 {
-    for (int attempt = 1;; ++attempt)
-    {
-        if (CreateProcessW(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, directory,
-                           startup, started))
-            return TRUE;
-        const DWORD error = GetLastError();
-        if (attempt == StartTries || !StartFailureMayPass(error))
-        {
-            SetLastError(error);
-            return FALSE;
-        }
-        Sleep(RetryPauseMilliseconds(attempt));
-    }
+    DWORD error = ERROR_SUCCESS;
+    const std::optional<BOOL> outcome = Patiently(
+        [&]() -> std::optional<BOOL> {
+            if (CreateProcessW(application, commandLine, nullptr, nullptr, inheritHandles, flags, nullptr, directory,
+                               startup, started))
+                return TRUE;
+            error = GetLastError();
+            if (!StartFailureMayPass(error))
+                return FALSE;
+            return std::nullopt;
+        },
+        [](int) {});
+    SetLastError(outcome.value_or(FALSE) ? ERROR_SUCCESS : error);
+    return outcome.value_or(FALSE);
 }
 
 } // namespace korvane::inspect

@@ -22,6 +22,23 @@ constexpr DWORD RetryPauseMilliseconds(int attempt)
     return DWORD{200} << (attempt - 1);
 }
 
+// Tries `attempt` until it returns something, at most StartTries times, with the growing pause after
+// each try that returned nothing (a failure that may pass); `beforePause(n)` hears of each failed try n
+// that is tried again. Nothing when every try failed. A failure that cannot pass is for `attempt` to
+// return (or throw) as its outcome: it ends the tries.
+template <typename Attempt, typename BeforePause>
+auto Patiently(Attempt attempt, BeforePause beforePause) -> decltype(attempt())
+{
+    for (int n = 1;; ++n)
+    {
+        auto outcome = attempt();
+        if (outcome || n == StartTries)
+            return outcome;
+        beforePause(n);
+        Sleep(RetryPauseMilliseconds(n));
+    }
+}
+
 // CreateProcessW with these arguments (no security attributes, no environment of its own), tried
 // again after a growing pause while it fails in a way that may pass. FALSE, with the last error of
 // the last try, when every try failed or the failure cannot pass.

@@ -64,55 +64,55 @@ while IFS='|' read -r library expected reason options; do
     fi
 done <<'TABLE'
 bin/mySampleLibrary.dll|0|answer: 5 code units "1tidE"|--verbose
-bin/mySampleLibrary.dll|0|PASS no-memory-leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 21 to 200|--verbose
-bin/mySampleLibrary.dll|0|PASS process-goes-on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found they did|--verbose
+bin/mySampleLibrary.dll|0|PASS no-memory-leak: expected the process's private memory not to grow with loads, calls and unloads; found the process's private memory grew by 0.0 KiB per load, over loads 21 to 200|--verbose
+bin/mySampleLibrary.dll|0|PASS process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found they did, each within the limit of 10 s|--verbose
 bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"|--timeout 5 --repeat 0 --verbose
 bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"|--verbose
-bin/cppSampleLibrary.dll|0|PASS import-found KERNEL32.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found a system DLL|--verbose
+bin/cppSampleLibrary.dll|0|PASS import-found KERNEL32.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found a system DLL|--verbose
 bin/rustSampleLibrary.dll|0|answer: 24 code units ""Edit1" has 5 characters"|--verbose
 bin/rustSampleLibrary.dll|0|answer: 26 code units ""a😀b𐍈c" has 5 characters"|--verbose
-tests/checker/libs/no_export.dll|1|FAIL export-found: expected an export named "GetMyText"; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
+tests/checker/libs/no_export.dll|1|FAIL export-found: expected an export named exactly GetMyText; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
 tests/checker/libs/null_answer.dll|0|PASS answer-block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)|--verbose
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
-tests/checker/libs/no_nul.dll|1|FAIL nul-inside: expected a NUL within the block's 3 code units; found none
+tests/checker/libs/no_nul.dll|1|FAIL nul-inside: expected a NUL that ends the text inside its block; found none within the block's 3 code units
 tests/checker/libs/access_violation.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
 tests/checker/libs/access_violation.dll|1|C0000005
 tests/checker/libs/access_violation.dll|1|0000000000000000." (Korvane shows this message in a box)
 tests/checker/libs/cxx_throw.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
 tests/checker/libs/cxx_throw.dll|1|"fixture failure"
 tests/fixtures/cxx_throw.dll|1|(a library it imports is neither beside it nor in the system folder)
-tests/fixtures/cxx_throw.dll|1|FAIL import-found libstdc++-6.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder
-tests/checker/libs/cxx_throw.dll|1|PASS import-found libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it beside the library|--verbose
+tests/fixtures/cxx_throw.dll|1|FAIL import-found libstdc++-6.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it neither beside the library nor in the system folder
+tests/checker/libs/cxx_throw.dll|1|PASS import-found libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it beside the library|--verbose
 tests/checker/libs/pins_itself.dll|1|FAIL unloaded: expected GetModuleHandleW on its path to find nothing after FreeLibrary; found it still loaded
-tests/checker/libs/wrong_size_header.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, 16; found 12 in a block of 16 bytes (the size must count the 4-byte header too)
+tests/checker/libs/wrong_size_header.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, header included; found 12 in a block of 16 bytes (the size must count the 4-byte header too)
 tests/checker/libs/writes_input.dll|1|FAIL input-unchanged: expected the input as it was (it is the program's, read-only); found a write to code unit 0 (the checker keeps the input on read-only pages
 tests/checker/libs/writes_and_restores.dll|1|FAIL input-unchanged: expected the input as it was (it is the program's, read-only); found a write to its closing NUL (the checker keeps the input on read-only pages, so any write faults, even one that would put the text back|--repeat 0
 tests/checker/libs/reads_past_end.dll|1|(it read past the input's closing NUL)
 tests/checker/libs/leaks_block.dll|1|FAIL blocks-released: expected no block of the host's memory manager left live but the answer's, which Korvane releases; found 1 left live
 tests/checker/libs/block_start.dll|1|, the start of a live block: the 4-byte size header in front of the text is missing (Korvane shows "Invalid pointer operation")
-tests/checker/libs/tiny_block.dll|1|FAIL size-header: expected room for the size header and a NUL; found a block of only 4 bytes
+tests/checker/libs/tiny_block.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, header included; found a block of only 4 bytes, without room for the size header and a NUL
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20 --verbose
-tests/checker/libs/hangs.dll|1|FAIL process-goes-on: expected each step to end within 2 s, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
+tests/checker/libs/hangs.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|found its DllMain (DLL_PROCESS_ATTACH) had not returned after 2 s with the input "empty text": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|The other inputs are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
-tests/checker/libs/exits_zero.dll|1|FAIL process-goes-on: expected each step to end within 10 s, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
+tests/checker/libs/exits_zero.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
 tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "ASCII"
 tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "ASCII" (status C0000409
 tests/checker/libs/aborts.dll|1|found it called abort() in GetMyText with the input "ASCII", which ended the process with exit code 3
 tests/checker/libs/stack_overflow.dll|1|found it overflowed its stack in GetMyText with the input "ASCII" (status C00000FD
-tests/checker/libs/needs_helper.dll|1|FAIL import-found checker_helper.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
+tests/checker/libs/needs_helper.dll|1|FAIL import-found checker_helper.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
 tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; found error 126
-tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
-tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process's private memory to grow by at most 2 KiB per load and unload, over loads 4 to 30 (the first tenth warms up); found 6|--repeat 30
-tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 21 to 200 (the first tenth warms up); found 1.00 per load
+tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
+tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process's private memory not to grow with loads, calls and unloads; found the process's private memory grew by 6|--repeat 30
+tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 1.00 per load, over loads 21 to 200
 tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
-tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles to grow by at most 0.25 per load and unload, over loads 6 to 50 (the first tenth warms up); found 2.00 per load|--repeat 50
+tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 2.00 per load, over loads 6 to 50|--repeat 50
 tests/fixtures/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
 tests/fixtures/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
 tests/fixtures/leaves_thread.dll|1|FAIL no-late-call: expected nothing of the library's called after its unload, while the checker's thread went on with its messages, its alertable waits and its end; found a call into leaves_thread.dll+0x|--repeat 0
 tests/checker/libs/leaves_handler.dll|1|FAIL no-handler-left: expected no vectored exception handler of the library registered after the unload (each AddVectoredExceptionHandler undone with RemoveVectoredExceptionHandler before it goes); found a handler at
-tests/checker/libs/fp_change_return.dll|1|FAIL floating-point: expected the floating-point control settings (MXCSR 1F80 without its status flags|--repeat 0
+tests/checker/libs/fp_change_return.dll|1|FAIL floating-point: expected the floating-point control settings as the load, GetMyText and the unload found them; found GetMyText left MXCSR 1F80 changed to 0000|--repeat 0
 tests/checker/libs/fp_change_return.dll|1|found GetMyText left MXCSR 1F80 changed to 0000 (unmasks the invalid operation, denormal operand, divide by zero, overflow, underflow and inexact result exceptions)|--repeat 0
 tests/checker/libs/fp_change_attach.dll|1|found its DllMain at the load left MXCSR 1F80 changed to 0000|--repeat 0
 tests/checker/libs/fp_change_detach.dll|1|found its DllMain at the unload left MXCSR 1F80 changed to 0000|--repeat 0

@@ -12,6 +12,7 @@
 #include "tools/KorvaneCheck/parent/ResultFiles.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <string>
 
@@ -63,18 +64,24 @@ int Run(int argc, wchar_t* argv[])
     }
     // A child that faults where nothing catches it ends without a system dialog or a debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    // One seed for the whole run, said once: it makes the same generated inputs again.
+    const std::uint32_t seed =
+        options->seed.value_or(static_cast<std::uint32_t>(GetTickCount64() ^ GetCurrentProcessId()));
+    if (options->generated != 0 && options->inputFile.empty())
+        WriteLine(L"Seed of the generated inputs: " + std::to_wstring(seed) + L" (--seed " + std::to_wstring(seed) +
+                  L" makes them again)");
     std::vector<LibraryResult> results;
     int exitCode = AllHold;
     for (const std::wstring& library : options->libraries)
     {
         const std::wstring path = FullPath(library);
         if (IsFile(path))
-            results.push_back(CheckLibrary(*options, path));
+            results.push_back(CheckLibrary(*options, path, library, seed));
         else
         {
-            WriteLine(L"Cannot check: no such file: " + path);
+            WriteLine(L"Cannot check: no such file: " + library);
             LibraryResult missing;
-            missing.path = path;
+            missing.path = library;
             missing.exitCode = CannotRun;
             missing.cannotCheck = L"no such file";
             results.push_back(std::move(missing));

@@ -6,7 +6,7 @@
 #include "runtime/errors/LibraryFaultText.h"
 #include "runtime/memory/MemoryManager.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,11 +21,6 @@ namespace
 std::wstring HeaderBytes()
 {
     return std::to_wstring(libcall::AnswerHeaderSize);
-}
-
-std::wstring ExpectedBlock()
-{
-    return L"null, or " + HeaderBytes() + L" bytes past the start of a live block of the host's memory manager";
 }
 
 std::wstring Bytes(std::size_t count)
@@ -48,53 +43,49 @@ std::wstring DescribeRefused(const runtime::InvalidAnswerRecord& answer)
     return at + L", which is not " + HeaderBytes() + L" bytes past the start of any live block";
 }
 
-void CheckHeader(const libcall::AnswerLayout& answer, Report& report)
+void CheckHeader(const libcall::AnswerLayout& answer, CheckReport& report)
 {
     const std::size_t size = answer.blockSize;
     const std::uint32_t header = answer.declaredSize.value_or(0);
-    std::wstring found = std::to_wstring(header);
-    if (header != size)
-    {
-        found += L" in a block of " + Bytes(size);
-        if (header + libcall::AnswerHeaderSize == size)
-            found += L" (the size must count the " + HeaderBytes() + L"-byte header too)";
-    }
-    report.Check(CheckId::SizeHeader, header == size,
-                 L"the uint32 in front of the text to be the block's size, " + std::to_wstring(size), found);
+    std::wstring found = std::to_wstring(header) + L" in a block of " + Bytes(size);
+    if (header != size && header + libcall::AnswerHeaderSize == size)
+        found += L" (the size must count the " + HeaderBytes() + L"-byte header too)";
+    report.Check(CheckId::SizeHeader, header == size, found);
 }
 
-void CheckNul(const libcall::AnswerLayout& layout, const std::wstring& text, Report& report)
+void CheckNul(const libcall::AnswerLayout& layout, const std::wstring& text, CheckReport& report)
 {
     const std::size_t capacity = layout.capacity;
-    const std::wstring expected = L"a NUL within the block's " + Units(capacity);
     const auto length = layout.textLength;
     if (!length)
     {
-        report.Check(CheckId::NulInside, false, expected,
-                     L"none (Korvane shows all " + Units(capacity) + L" up to the block's end)");
+        report.Check(CheckId::NulInside, false,
+                     L"none within the block's " + Units(capacity) +
+                         L" (Korvane shows all of them, up to the block's "
+                         L"end)");
         report.Note(L"answer: " + Quoted(text));
         return;
     }
-    report.Check(CheckId::NulInside, true, expected, L"a NUL after " + Units(*length));
+    report.Check(CheckId::NulInside, true, L"a NUL after " + Units(*length) + L" of the block's " + Units(capacity));
     report.Note(L"answer: " + Units(*length) + L" " + Quoted(text));
 }
 
 } // namespace
 
-void CheckAnswerTaken(const libcall::AnswerBlock& answer, Report& report)
+void CheckAnswerTaken(const libcall::AnswerBlock& answer, CheckReport& report)
 {
     const auto layout = answer.Layout();
     if (!layout)
     {
-        report.Check(CheckId::AnswerBlock, true, ExpectedBlock(), L"null (Korvane shows an empty text)");
+        report.Check(CheckId::AnswerBlock, true, L"null (Korvane shows an empty text)");
         return;
     }
-    report.Check(CheckId::AnswerBlock, true, ExpectedBlock(),
+    report.Check(CheckId::AnswerBlock, true,
                  HeaderBytes() + L" bytes past the start of a live block of " + Bytes(layout->blockSize));
     // A block without room for the header and one code unit can hold neither a size nor a NUL.
     if (layout->capacity == 0)
-        report.Check(CheckId::SizeHeader, false, L"room for the size header and a NUL",
-                     L"a block of only " + Bytes(layout->blockSize));
+        report.Check(CheckId::SizeHeader, false,
+                     L"a block of only " + Bytes(layout->blockSize) + L", without room for the size header and a NUL");
     else
     {
         CheckHeader(*layout, report);
@@ -102,11 +93,11 @@ void CheckAnswerTaken(const libcall::AnswerBlock& answer, Report& report)
     }
 }
 
-void CheckAnswerRefused(const runtime::InvalidPointer& refused, Report& report)
+void CheckAnswerRefused(const runtime::InvalidPointer& refused, CheckReport& report)
 {
     // The line says why itself; of Korvane's report, its first line is what people search for.
     const std::wstring why = refused.Answer() ? DescribeRefused(*refused.Answer()) : std::wstring(L"no block");
-    report.Check(CheckId::AnswerBlock, false, ExpectedBlock(),
+    report.Check(CheckId::AnswerBlock, false,
                  why + L" (Korvane shows \"" + std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
 }
 

@@ -2,10 +2,12 @@
 
 #include "runtime/errors/Errors.h"
 #include "runtime/errors/LibraryFaultText.h"
-#include "tools/KorvaneCheck/child/GuardedInput.h"
-#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+#include "tools/KorvaneCheck/checks/GuardedInput.h"
+#include "tools/KorvaneCheck/checks/FailingAllocations.h"
+#include "tools/KorvaneCheck/checks/ReleaseWatch.h"
+#include "runtime/guard/FaultGuard.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace
 {
 
 // A fault or exception that left GetMyText, with the message Korvane would show.
-void ReportEscape(const runtime::Error& escaped, std::wstring_view why, Report& report)
+void ReportEscape(const runtime::Error& escaped, std::wstring_view why, CheckReport& report)
 {
     std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
     if (!why.empty())
@@ -38,18 +40,18 @@ std::wstring_view InputFault(const runtime::FaultRecord& record, const GuardedIn
 
 } // namespace
 
-void CheckReturned(Report& report)
+void CheckReturned(CheckReport& report)
 {
     report.Check(CheckId::NoFault, true, L"it returned");
 }
 
-void CheckEscaped(const runtime::Error& escaped, const GuardedInput& input, Report& report)
+void CheckEscaped(const runtime::Error& escaped, const GuardedInput& input, CheckReport& report)
 {
     const auto* const fault = dynamic_cast<const runtime::LibraryFault*>(&escaped);
     ReportEscape(escaped, fault != nullptr ? InputFault(fault->Record(), input) : std::wstring_view(), report);
 }
 
-void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Report& report)
+void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, CheckReport& report)
 {
     if (const auto written = InputWriteWatch::FirstWrite())
     {
@@ -73,7 +75,42 @@ void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, Re
     report.Check(CheckId::InputUnchanged, !change, found);
 }
 
-void CheckReleases(Report& report)
+void CheckAllocationFailureHandled(const runtime::GuardedOutcome& outcome, const AllocationFailure& failing,
+                                   CheckReport& report)
+{
+    const unsigned long calls = FailingAllocations::Calls();
+    if (FailingAllocations::Failed() == 0)
+    {
+        report.Check(CheckId::AllocationFailureHandled, true,
+                     calls == 0 ? std::wstring(L"nothing to cope with: GetMyText called KorvaneAlloc not once")
+                                : L"nothing to cope with: GetMyText called KorvaneAlloc " + std::to_wstring(calls) +
+                                      L" times, and " + AllocationFailureWords(failing) + L" was not among them");
+        return;
+    }
+    const std::wstring when = L"when " + AllocationFailureWords(failing) + L" (" +
+                              std::to_wstring(FailingAllocations::Failed()) + L" of " + std::to_wstring(calls) +
+                              L" returned NULL)";
+    if (!outcome.escaped)
+    {
+        report.Check(CheckId::AllocationFailureHandled, true, L"it returned " + when);
+        return;
+    }
+    std::wstring what;
+    try
+    {
+        std::rethrow_exception(outcome.escaped);
+    }
+    catch (const runtime::Error& escaped)
+    {
+        what = L"\"" + OneLine(escaped.Message()) + L"\"";
+    }
+    report.Check(CheckId::AllocationFailureHandled, false,
+                 what + L" " + when +
+                     L": KorvaneAlloc and KorvaneAllocAnswer return NULL when the host's memory runs out; check what "
+                     L"they return, and answer NULL (Korvane shows an empty text)");
+}
+
+void CheckReleases(CheckReport& report)
 {
     const std::vector<std::wstring> misuses = ReleaseWatch::Misuses();
     report.Check(CheckId::ReleasesOwnBlocks, misuses.empty(),

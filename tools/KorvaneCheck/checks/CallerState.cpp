@@ -5,7 +5,7 @@
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/checks/StepStates.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <algorithm>
 #include <string>
@@ -42,7 +42,7 @@ std::vector<std::wstring> ChangesLeft(const StepStates& states, Settings libcall
 }
 
 void ReportChanges(CheckId check, std::vector<std::wstring> left, const std::vector<libcall::Leftover>& leftovers,
-                   std::wstring_view why, Report& report)
+                   std::wstring_view why, CheckReport& report)
 {
     // A change the system shows and one only its call showed (the UI language under Wine) are one.
     const bool languageSeen = std::any_of(left.begin(), left.end(), [](const std::wstring& line) {
@@ -61,7 +61,7 @@ void ReportChanges(CheckId check, std::vector<std::wstring> left, const std::vec
 
 } // namespace
 
-void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report)
+void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, CheckReport& report)
 {
     ReportChanges(CheckId::ThreadSettings, ChangesLeft(states, &libcall::CallerState::thread), leftovers,
                   L"they belong to the calling thread, Korvane's window thread: a window made later on it comes out at "
@@ -70,7 +70,8 @@ void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Le
                   report);
 }
 
-void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report)
+void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers,
+                          CheckReport& report)
 {
     ReportChanges(CheckId::ProcessSettings, ChangesLeft(states, &libcall::CallerState::process), leftovers,
                   L"they belong to the whole program: a folder added to the library search lets the next press load "
@@ -78,7 +79,7 @@ void CheckProcessSettings(const StepStates& states, const std::vector<libcall::L
                   report);
 }
 
-void CheckNoQuitPosted(Report& report)
+void CheckNoQuitPosted(CheckReport& report)
 {
     MSG message{};
     if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) == FALSE)
@@ -92,7 +93,7 @@ void CheckNoQuitPosted(Report& report)
                      L"program");
 }
 
-void CheckFilterLeft(const StepStates& states, const LibraryImage& image, Report& report)
+void CheckFilterLeft(const StepStates& states, const LibraryImage& image, CheckReport& report)
 {
     const auto filterAt = [&](libcall::StatePoint point) { return states.At(point)->unhandledFilter.Filter(); };
     const LPTOP_LEVEL_EXCEPTION_FILTER before = filterAt(libcall::StatePoint::BeforeLoad);

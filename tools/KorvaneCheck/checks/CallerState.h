@@ -13,7 +13,7 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 class StepStates;
 struct LibraryImage;
 
@@ -22,15 +22,17 @@ struct LibraryImage;
 void TakeProgramThreadSettings() noexcept;
 
 // The thread's settings step by step, and COM initialised on the thread and never uninitialised.
-void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report);
+void CheckThreadSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers,
+                         CheckReport& report);
 
 // The process's current directory and DLL directory step by step, and folders added to the search.
-void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers, Report& report);
+void CheckProcessSettings(const StepStates& states, const std::vector<libcall::Leftover>& leftovers,
+                          CheckReport& report);
 
 // Takes a quit message out of the calling thread's queue, if one is there, and says so.
-void CheckNoQuitPosted(Report& report);
+void CheckNoQuitPosted(CheckReport& report);
 
 // Whether the process's unhandled-exception filter after the unload is the one before the load.
-void CheckFilterLeft(const StepStates& states, const LibraryImage& image, Report& report);
+void CheckFilterLeft(const StepStates& states, const LibraryImage& image, CheckReport& report);
 
 } // namespace korvane::tools

@@ -2,7 +2,7 @@
 
 #include "tools/KorvaneCheck/checks/StepStates.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <array>
 #include <cstdint>
@@ -95,7 +95,7 @@ std::wstring Change(const runtime::FloatingPointState& found, const runtime::Flo
 
 } // namespace
 
-void CheckFloatingPoint(const StepStates& states, Report& report)
+void CheckFloatingPoint(const StepStates& states, CheckReport& report)
 {
     std::vector<std::wstring> left;
     for (const StepStates::Span& span : StepStates::Spans)
@@ -108,13 +108,12 @@ void CheckFloatingPoint(const StepStates& states, Report& report)
             left.push_back(std::wstring(span.who) + L" left " + change);
     }
     const runtime::FloatingPointState program = states.At(libcall::StatePoint::BeforeLoad)->floatingPoint.Controls();
-    const std::wstring expected = L"the floating-point control settings (MXCSR " + Hex(program.mxcsr, 4) +
-                                  L" without its status flags, x87 control word " + Hex(program.x87Control, 4) +
-                                  L") as the load, GetMyText and the unload found them";
+    const std::wstring settings = L"MXCSR " + Hex(program.mxcsr, 4) + L" without its status flags, x87 control word " +
+                                  Hex(program.x87Control, 4);
     if (left.empty())
-        report.Check(CheckId::FloatingPoint, true, expected, L"them unchanged");
+        report.Check(CheckId::FloatingPoint, true, L"them unchanged (" + settings + L")");
     else
-        report.Check(CheckId::FloatingPoint, false, expected,
+        report.Check(CheckId::FloatingPoint, false,
                      Enumeration(left) +
                          L" (the x64 calling convention makes them the caller's: a library that changes "
                          L"them puts them back before it returns)");

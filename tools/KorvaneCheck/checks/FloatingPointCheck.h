@@ -5,11 +5,11 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 class StepStates;
 
 // One check: whether the load, GetMyText or the unload left the control settings (MXCSR without its
 // sticky status flags, the x87 control word) other than they found them, and if so what they left.
-void CheckFloatingPoint(const StepStates& states, Report& report);
+void CheckFloatingPoint(const StepStates& states, CheckReport& report);
 
 } // namespace korvane::tools

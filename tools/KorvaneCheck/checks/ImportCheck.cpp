@@ -3,9 +3,9 @@
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/FileKind.h"
 #include "tools/KorvaneCheck/shared/FileText.h"
-#include "tools/KorvaneCheck/parent/ImportNames.h"
-#include "tools/KorvaneCheck/parent/PeImports.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/ImportNames.h"
+#include "tools/KorvaneCheck/shared/PeImports.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <algorithm>
 #include <array>
@@ -113,9 +113,6 @@ constexpr std::size_t MaxDllsRead = 256;
 constexpr std::uint64_t MaxWalkBytes = std::uint64_t{64} * 1024 * 1024;
 constexpr auto WalkTimeLimit = std::chrono::seconds(30);
 
-const std::wstring ExpectedPlace =
-    L"it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks";
-
 // A file whose imports are still to be checked, and the name the report gives it.
 struct Importer
 {
@@ -126,7 +123,7 @@ struct Importer
 class ImportChecker
 {
   public:
-    ImportChecker(const std::wstring& libraryPath, Report& report)
+    ImportChecker(const std::wstring& libraryPath, CheckReport& report)
         : folder_(FolderOf(libraryPath)), system_(SystemFolder()), report_(report),
           deadline_(std::chrono::steady_clock::now() + WalkTimeLimit)
     {
@@ -189,10 +186,9 @@ class ImportChecker
         std::wstring name = Escaped(dll.name);
         if (!importer.empty())
             name += L" (imported by " + importer + L")";
-        const std::wstring& expected = ExpectedPlace;
         if (!dll.used)
         {
-            report_.CheckSubject(CheckId::ImportFound, name, true, expected,
+            report_.CheckSubject(CheckId::ImportFound, name, true,
                                  L"nothing imported from it (its lookup list is empty), so the loader skips it "
                                  L"without looking for it");
             return;
@@ -217,26 +213,26 @@ class ImportChecker
         if (IsVisualCppRuntime(lower, debug))
         {
             if (debug)
-                report_.CheckSubject(CheckId::ImportFound, name, false, expected,
+                report_.CheckSubject(CheckId::ImportFound, name, false,
                                      L"a debug build of the Microsoft C++ run time, which only Visual Studio installs: "
                                      L"build the library as Release");
             else
-                report_.Warn(CheckId::ImportFound, name, expected,
+                report_.Warn(CheckId::ImportFound, name,
                              L"the Microsoft C++ run time, which is not part of Windows: the user must have the "
                              L"Visual C++ Redistributable installed, or the DLL must lie beside the library");
             return;
         }
         if (StartsWith(lower, L"api-ms-win-") || StartsWith(lower, L"ext-ms-win-"))
         {
-            report_.CheckSubject(CheckId::ImportFound, name, true, expected, L"a system DLL (an API set of Windows)");
+            report_.CheckSubject(CheckId::ImportFound, name, true, L"a system DLL (an API set of Windows)");
             return;
         }
         if (!system_.empty() && IsFile(system_ + L"\\" + file))
         {
-            report_.CheckSubject(CheckId::ImportFound, name, true, expected, L"a system DLL");
+            report_.CheckSubject(CheckId::ImportFound, name, true, L"a system DLL");
             return;
         }
-        report_.CheckSubject(CheckId::ImportFound, name, false, expected,
+        report_.CheckSubject(CheckId::ImportFound, name, false,
                              L"it neither beside the library nor in the system folder, so the library does not load in "
                              L"Korvane" +
                                  ElsewhereNote(file));
@@ -247,12 +243,12 @@ class ImportChecker
     {
         const std::wstring path = FullPathOf(file);
         if (IsFile(path))
-            report_.Warn(CheckId::ImportFound, name, ExpectedPlace,
+            report_.Warn(CheckId::ImportFound, name,
                          L"an absolute path, which the loader takes as it is: a file lies there on this machine, but "
                          L"a user's machine may have none there (import it by its bare name; the checker does not "
                          L"read it)");
         else
-            report_.CheckSubject(CheckId::ImportFound, name, false, ExpectedPlace,
+            report_.CheckSubject(CheckId::ImportFound, name, false,
                                  L"an absolute path, which the loader takes as it is, and no file lies there, so the "
                                  L"library does not load in Korvane");
     }
@@ -277,7 +273,7 @@ class ImportChecker
             if (!seenPaths_.insert(Lower(to.path)).second)
                 return;
             if (!to.inside)
-                report_.Warn(CheckId::ImportFound, name, ExpectedPlace,
+                report_.Warn(CheckId::ImportFound, name,
                              L"a name with folders in it that leads out of the folder the loader looks in, to " +
                                  Escaped(to.path) +
                                  L": a file lies there on this machine, but on a user's machine it is outside "
@@ -286,11 +282,10 @@ class ImportChecker
                 Follow(to.path, name, L"it beside the library, at " + Escaped(to.path) + L" (ship it with the library)",
                        shortName, work);
             else
-                report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace,
-                                     L"a system DLL, at " + Escaped(to.path));
+                report_.CheckSubject(CheckId::ImportFound, name, true, L"a system DLL, at " + Escaped(to.path));
             return;
         }
-        report_.CheckSubject(CheckId::ImportFound, name, false, ExpectedPlace,
+        report_.CheckSubject(CheckId::ImportFound, name, false,
                              L"a name with folders in it, which the loader takes relative to each folder it looks in, "
                              L"and no file where it leads: " +
                                  Enumeration(tried) + L"; so the library does not load in Korvane");
@@ -305,14 +300,14 @@ class ImportChecker
         if (file && self_ && file->Identity() == *self_)
         {
             if (!selfReported_)
-                report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace,
+                report_.CheckSubject(CheckId::ImportFound, name, true,
                                      L"the library itself, which the loader takes as it loads it");
             selfReported_ = true;
             return;
         }
         if (file && !seenFiles_.insert(file->Identity()).second)
             return;
-        report_.CheckSubject(CheckId::ImportFound, name, true, ExpectedPlace, found);
+        report_.CheckSubject(CheckId::ImportFound, name, true, found);
         if (!file || Stopped())
             return;
         ++filesRead_;
@@ -321,7 +316,7 @@ class ImportChecker
 
     std::wstring folder_;
     std::wstring system_;
-    Report& report_;
+    CheckReport& report_;
     std::chrono::steady_clock::time_point deadline_;
     ReadBudget budget_{MaxWalkBytes};
     std::size_t filesRead_ = 0;
@@ -335,7 +330,7 @@ class ImportChecker
 
 } // namespace
 
-void CheckImports(const std::wstring& libraryPath, const PeImports& imports, Report& report)
+void CheckImports(const std::wstring& libraryPath, const PeImports& imports, CheckReport& report)
 {
     if (!imports.read)
     {

@@ -10,11 +10,11 @@ namespace korvane::tools
 {
 
 struct PeImports;
-class Report;
+class CheckReport;
 
 // One check per imported DLL: a system DLL, beside the library (whose own imports are then checked
 // too), or nowhere (a failure naming it). A Microsoft C++ run-time DLL that is not beside the library
 // is a warning: not part of Windows, but commonly installed. `imports` is the library's own.
-void CheckImports(const std::wstring& libraryPath, const PeImports& imports, Report& report);
+void CheckImports(const std::wstring& libraryPath, const PeImports& imports, CheckReport& report);
 
 } // namespace korvane::tools

@@ -1,7 +1,7 @@
 #include "tools/KorvaneCheck/checks/LeftBehind.h"
 
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <array>
 
@@ -112,7 +112,7 @@ std::vector<std::wstring> LeftoverLines(const std::vector<libcall::Leftover>& le
 }
 
 void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, std::initializer_list<CheckId> checks,
-                     Report& report)
+                     CheckReport& report)
 {
     for (const CheckId check : checks)
     {

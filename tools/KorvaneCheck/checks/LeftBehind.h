@@ -12,7 +12,7 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 
 // The check a kind of leftover fails.
 CheckId CheckOf(libcall::LeftoverKind kind) noexcept;
@@ -24,7 +24,7 @@ std::wstring LeftoverLine(const libcall::Leftover& leftover);
 // Reports each check of `checks` that no leftover of `leftovers` fails as passed, and each other as
 // failed with its leftovers' lines.
 void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, std::initializer_list<CheckId> checks,
-                     Report& report);
+                     CheckReport& report);
 
 // The lines of the leftovers that fail `check`.
 std::vector<std::wstring> LeftoverLines(const std::vector<libcall::Leftover>& leftovers, CheckId check);

@@ -8,7 +8,7 @@
 #include "runtime/win32/SystemFunction.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/LoadedHeaders.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <algorithm>
 #include <array>
@@ -144,7 +144,7 @@ std::vector<DWORD> ThreadIds()
 }
 
 void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image,
-                      const std::vector<runtime::LateCallRecord>& lateCalls, Report& report)
+                      const std::vector<runtime::LateCallRecord>& lateCalls, CheckReport& report)
 {
     std::vector<std::pair<DWORD, runtime::KernelHandleOwner>> fresh;
     for (const DWORD id : ThreadIds())
@@ -189,7 +189,7 @@ void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& imag
                      L"ends it, but a library ends its threads before its DllMain returns from DLL_PROCESS_DETACH)");
 }
 
-void CheckHandlersLeft(const LibraryImage& image, Report& report)
+void CheckHandlersLeft(const LibraryImage& image, CheckReport& report)
 {
     danglingCount = 0;
     bool reachedGuard = false;

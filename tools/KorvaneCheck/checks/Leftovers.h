@@ -15,7 +15,7 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 
 // Where the library lay in memory while it was loaded.
 struct LibraryImage
@@ -40,12 +40,12 @@ std::vector<DWORD> ThreadIds();
 // workers (started in ntdll.dll: the thread pool, the parallel loader); so is one that ran on into the
 // library's code after the unload, where the run time's guard ended it (`lateCalls` names it).
 void CheckThreadsLeft(const std::vector<DWORD>& before, const LibraryImage& image,
-                      const std::vector<runtime::LateCallRecord>& lateCalls, Report& report);
+                      const std::vector<runtime::LateCallRecord>& lateCalls, CheckReport& report);
 
 // Raises a probe exception and sees whether a vectored exception handler of the unloaded library
 // still meets it. A handler in memory that is gone would fault; the probe catches that fault and goes
 // on as if the handler had declined, so that the report can name it. If the probe goes wrong all the
 // same, the process ends: this runs only in a child process.
-void CheckHandlersLeft(const LibraryImage& image, Report& report);
+void CheckHandlersLeft(const LibraryImage& image, CheckReport& report);
 
 } // namespace korvane::tools

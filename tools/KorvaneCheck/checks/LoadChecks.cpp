@@ -3,12 +3,12 @@
 #include "libcall/LibraryContract.h"
 #include "runtime/win32/SystemError.h"
 #include "tools/KorvaneCheck/checks/ExportNames.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 namespace korvane::tools
 {
 
-void CheckLoaded(HMODULE library, unsigned long error, Report& report)
+void CheckLoaded(HMODULE library, unsigned long error, CheckReport& report)
 {
     report.Check(CheckId::Loads, library != nullptr, library != nullptr ? L"it loaded" : LoadFailure(error));
 }
@@ -29,10 +29,9 @@ std::wstring LoadFailure(unsigned long error)
     return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
 }
 
-void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, Report& report)
+void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, CheckReport& report)
 {
     report.Check(CheckId::ExportFound, getMyText != nullptr,
-                 L"an export named \"" + std::wstring(libcall::ExportName) + L"\"",
                  getMyText != nullptr ? L"it" : MissingExportFinding(library));
 }
 

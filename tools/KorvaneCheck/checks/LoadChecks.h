@@ -10,15 +10,15 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 
 // `library` as the load left it (null when it failed, with the load's error in `error`).
-void CheckLoaded(HMODULE library, unsigned long error, Report& report);
+void CheckLoaded(HMODULE library, unsigned long error, CheckReport& report);
 
 // What the report says of a load that failed with `error`.
 std::wstring LoadFailure(unsigned long error);
 
 // `getMyText` as the look-up in `library` found it (null when it did not).
-void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, Report& report);
+void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, CheckReport& report);
 
 } // namespace korvane::tools

@@ -1,12 +1,12 @@
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
 
 #include "runtime/memory/MemoryManager.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 namespace korvane::tools
 {
 
-void CheckUnloaded(bool stillLoaded, Report& report)
+void CheckUnloaded(bool stillLoaded, CheckReport& report)
 {
     const bool gone = !stillLoaded;
     report.Check(CheckId::Unloaded, gone,
@@ -16,7 +16,7 @@ void CheckUnloaded(bool stillLoaded, Report& report)
                         L"unload or replace it");
 }
 
-void CheckBlocksReleased(std::size_t blocksBefore, Report& report)
+void CheckBlocksReleased(std::size_t blocksBefore, CheckReport& report)
 {
     const std::size_t blocksAfter = runtime::LiveBlockCount();
     const std::size_t left = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;

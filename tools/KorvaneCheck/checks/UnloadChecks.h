@@ -6,12 +6,12 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
 
 // Whether the library was gone after FreeLibrary.
-void CheckUnloaded(bool stillLoaded, Report& report);
+void CheckUnloaded(bool stillLoaded, CheckReport& report);
 
 // Whether the live blocks are as many as `blocksBefore`, counted before the load.
-void CheckBlocksReleased(std::size_t blocksBefore, Report& report);
+void CheckBlocksReleased(std::size_t blocksBefore, CheckReport& report);
 
 } // namespace korvane::tools

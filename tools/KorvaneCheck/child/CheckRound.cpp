@@ -8,14 +8,14 @@
 #include "tools/KorvaneCheck/checks/LeftBehind.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
-#include "tools/KorvaneCheck/child/GuardedInput.h"
+#include "tools/KorvaneCheck/checks/GuardedInput.h"
 #include "tools/KorvaneCheck/child/RoundObserver.h"
 #include "tools/KorvaneCheck/child/StandInWindow.h"
 #include "runtime/guard/LateCallGuard.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/shared/Records.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 namespace korvane::tools
 {
@@ -35,7 +35,7 @@ void TakeLateCalls(std::vector<runtime::LateCallRecord>& lateCalls)
         lateCalls.push_back(std::move(*late));
 }
 
-void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Report& report)
+void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, CheckReport& report)
 {
     if (lateCalls.empty())
     {
@@ -52,8 +52,8 @@ void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Repor
                                       L"a call and reports it)");
 }
 
-RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report,
-                       std::vector<runtime::LateCallRecord>& lateCalls)
+RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, const AllocationFailure& failing,
+                       CheckReport& report, std::vector<runtime::LateCallRecord>& lateCalls)
 {
     const StandInWindow standIn;
     const GuardedInput text(input.text);
@@ -61,7 +61,7 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     const std::vector<DWORD> threadsBefore = ThreadIds();
     TakeProgramThreadSettings();
 
-    RoundObserver observer(text, input.text, report);
+    RoundObserver observer(text, input.text, failing, report);
     libcall::SessionResult result;
     try
     {
@@ -79,14 +79,14 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
         CheckNoQuitPosted(report);
     CheckBlocksReleased(blocksBefore, report);
 
-    WriteStage(L"leftovers");
+    WriteStage(Stage::AfterUnload);
     CheckFloatingPoint(observer.States(), report);
     CheckThreadSettings(observer.States(), observer.Leftovers(), report);
     CheckProcessSettings(observer.States(), observer.Leftovers(), report);
     Linger(LingerMilliseconds);
     TakeLateCalls(lateCalls);
     CheckThreadsLeft(threadsBefore, observer.Image(), lateCalls, report);
-    WriteStage(L"probe");
+    WriteStage(Stage::Probe);
     CheckHandlersLeft(observer.Image(), report);
     CheckFilterLeft(observer.States(), observer.Image(), report);
     CheckLeftBehind(observer.Leftovers(),
@@ -94,6 +94,34 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
                      CheckId::NoCallbackLeft, CheckId::NoSlotLeft, CheckId::NoConsoleLeft},
                     report);
     return {result.end == libcall::SessionEnd::NoExport ? RoundEnd::NoExport : RoundEnd::Completed};
+}
+
+RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs, CheckReport& report)
+{
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        const CheckInput& input = inputs[i];
+        WriteRound(
+            {input.key, input.name,
+             L"[" + input.key + L"] " + input.name + L", " + std::to_wstring(input.text.size()) + L" code units"});
+        const GuardedInput text(input.text);
+        const std::size_t blocksBefore = runtime::LiveBlockCount();
+        RoundObserver observer(text, input.text, AllocationFailure{}, report);
+        libcall::SessionResult result;
+        try
+        {
+            result = libcall::LibrarySession(libcall::LibraryFile::AtPath(libraryPath), &observer).Run(text.Pointer());
+        }
+        catch (const runtime::Error&)
+        {
+            // Reported as the session went.
+        }
+        if (result.end != libcall::SessionEnd::Answered)
+            return {result.end == libcall::SessionEnd::NotLoaded ? RoundEnd::NotLoaded : RoundEnd::NoExport,
+                    result.loadError};
+        CheckBlocksReleased(blocksBefore, report);
+    }
+    return {};
 }
 
 } // namespace korvane::tools

@@ -6,6 +6,8 @@
 // that process or never returns.
 
 #include "runtime/errors/Errors.h"
+#include "tools/KorvaneCheck/shared/AllocationFailure.h"
+#include "tools/KorvaneCheck/shared/RoundEnd.h"
 
 #include <string>
 #include <vector>
@@ -16,32 +18,24 @@ namespace korvane::tools
 {
 
 struct CheckInput;
-class Report;
-
-enum class RoundEnd
-{
-    Completed,
-    NotLoaded, // the load failed with RoundResult::loadError
-    NoExport,  // loaded, but there is no GetMyText
-};
-
-struct RoundResult
-{
-    RoundEnd end;
-    unsigned long loadError = 0;
-};
+class CheckReport;
 
 // `libraryPath` must be a full path: the library's own folder is searched for what it imports. Writes a
 // Stage record as each step starts. The round's thread lingers after the unload, as a program's window
 // thread goes on; `lateCalls` receives the calls into the unloaded library that came meanwhile (the
 // last of them may come as the thread ends, CheckLateCalls' concern).
-RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, Report& report,
-                       std::vector<runtime::LateCallRecord>& lateCalls);
+// `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round).
+RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, const AllocationFailure& failing,
+                       CheckReport& report, std::vector<runtime::LateCallRecord>& lateCalls);
+
+// The generated inputs in one process, each a session and a round of its own (a Round record), with
+// the checks of the call and the answer; what the library leaves behind is the fixed rounds' concern.
+RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs, CheckReport& report);
 
 // Takes the calls into unloaded libraries that the run time's guard stopped since it was last asked.
 void TakeLateCalls(std::vector<runtime::LateCallRecord>& lateCalls);
 
 // Whether anything of the library's was called after its unload.
-void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Report& report);
+void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, CheckReport& report);
 
 } // namespace korvane::tools

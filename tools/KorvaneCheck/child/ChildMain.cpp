@@ -4,11 +4,12 @@
 #include "runtime/errors/Errors.h"
 #include "runtime/win32/TextEncoding.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
+#include "tools/KorvaneCheck/shared/InputFile.h"
 #include "tools/KorvaneCheck/child/CheckRound.h"
 #include "tools/KorvaneCheck/child/LeakCheck.h"
 #include "tools/KorvaneCheck/shared/LoadedHeaders.h"
 #include "tools/KorvaneCheck/shared/Records.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/child/ParentRecords.h"
 
 #include <atomic>
 #include <csignal>
@@ -23,13 +24,12 @@ namespace korvane::tools
 namespace
 {
 
-struct ChildTask
+// The task and what came of it.
+struct Work
 {
-    bool leaks = false;
-    unsigned long number = 0; // the input's index, or the number of loads
-    std::wstring path;
-    RoundResult result{RoundEnd::Completed};
-    bool checked = false; // the round got to its end
+    ChildTask task;
+    RoundResult result;
+    bool checked = false; // a round got to its end, and its thread is to be watched to its end too
     std::vector<runtime::LateCallRecord> lateCalls;
 };
 
@@ -84,22 +84,37 @@ void OnAbort(int)
     WriteRecordFromHandler(RecordKind::Abort, "abort");
 }
 
+// The round's input: the fixed table's, or the file's.
+CheckInput RoundInput(const ChildTask& task)
+{
+    if (task.inputFile.empty())
+        return FixedInputs()[task.number];
+    auto text = ReadInputFile(task.inputFile);
+    if (!text)
+        throw runtime::Error(L"the input file " + task.inputFile + L" could not be read as UTF-8 or UTF-16");
+    return {L"file", L"the input file", std::move(*text)};
+}
+
 DWORD WINAPI RunTask(void* parameter)
 {
-    ChildTask& task = *static_cast<ChildTask*>(parameter);
+    Work& work = *static_cast<Work*>(parameter);
+    const ChildTask& task = work.task;
     try
     {
-        Report report = Report::ToParent();
-        const auto inputs = CheckInputs();
-        if (task.leaks)
+        ParentRecords report;
+        switch (task.kind)
         {
-            CheckLeaks(task.path, inputs[LeakInputIndex], static_cast<int>(task.number), report);
+        case ChildTask::Kind::Leaks:
+            CheckLeaks(task.library, FixedInputs()[LeakInputIndex], static_cast<int>(task.number), report);
             WriteEnd({});
-        }
-        else
-        {
-            task.result = CheckRound(task.path, inputs[task.number], report, task.lateCalls);
-            task.checked = true;
+            break;
+        case ChildTask::Kind::Generated:
+            WriteEnd(CheckGenerated(task.library, GeneratedInputs(task.seed, task.number), report));
+            break;
+        case ChildTask::Kind::Round:
+            work.result = CheckRound(task.library, RoundInput(task), task.failing, report, work.lateCalls);
+            work.checked = true;
+            break;
         }
     }
     catch (const runtime::Error& e)
@@ -144,27 +159,23 @@ unsigned long ThreadEnd(HANDLE thread)
 int RunChild(int argc, wchar_t* argv[])
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    if (argc != 6)
+    const auto task = ChildTask::FromWords(std::vector<std::wstring>(argv + 2, argv + argc));
+    if (!task ||
+        (task->kind == ChildTask::Kind::Round && task->inputFile.empty() && task->number >= FixedInputs().size()))
         return 2;
-    ChildTask task;
-    task.leaks = std::wcscmp(argv[2], L"leaks") == 0;
-    task.number = std::wcstoul(argv[3], nullptr, 10);
-    const auto records = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(argv[4], nullptr, 10)));
-    task.path = argv[5];
-    if (!task.leaks && task.number >= CheckInputs().size())
-        return 2;
+    Work work{*task, {}, false, {}};
 
-    OpenRecords(records);
+    OpenRecords(reinterpret_cast<HANDLE>(task->records));
     mainThread = GetCurrentThreadId();
     SetUnhandledExceptionFilter(&OnUnhandled);
     std::signal(SIGABRT, &OnAbort);
     // Korvane's search for what a library loads at run time: its own folder (beside Korvane.exe),
     // System32 and nothing of the current directory or PATH.
     libcall::RestrictLibrarySearch();
-    libcall::SearchBesideLibrary(task.path);
+    libcall::SearchBesideLibrary(task->library);
 
     DWORD id = 0;
-    const HANDLE thread = CreateThread(nullptr, MainStackReserve(), &RunTask, &task,
+    const HANDLE thread = CreateThread(nullptr, MainStackReserve(), &RunTask, &work,
                                        CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
     if (thread == nullptr)
     {
@@ -175,16 +186,16 @@ int RunChild(int argc, wchar_t* argv[])
     ResumeThread(thread);
     WaitForSingleObject(thread, INFINITE);
     const unsigned long exitCode = roundFinished ? 0 : ThreadEnd(thread);
-    if (task.checked)
+    if (work.checked)
     {
         // The round's thread has ended, and with it whatever the library left to run at a thread's end.
-        if (task.result.end != RoundEnd::NotLoaded)
+        if (work.result.end != RoundEnd::NotLoaded)
         {
-            TakeLateCalls(task.lateCalls);
-            Report report = Report::ToParent();
-            CheckLateCalls(task.lateCalls, report);
+            TakeLateCalls(work.lateCalls);
+            ParentRecords report;
+            CheckLateCalls(work.lateCalls, report);
         }
-        WriteEnd({static_cast<int>(task.result.end), task.result.loadError});
+        WriteEnd(work.result);
     }
     // Ends at once: no library code (a DllMain at DLL_PROCESS_DETACH of one that pinned itself, a thread
     // it left) runs after the report.

@@ -7,9 +7,10 @@
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/checks/LoadChecks.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/child/GuardedInput.h"
+#include "tools/KorvaneCheck/checks/GuardedInput.h"
+#include "tools/KorvaneCheck/child/RoundObserver.h"
 #include "tools/KorvaneCheck/shared/Records.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -49,7 +50,7 @@ class SeriesObserver final : public libcall::SessionObserver
     SeriesObserver(int load, int loads) noexcept : load_(load), loads_(loads) {}
     void StepStarted(libcall::SessionStep step) override
     {
-        WriteStage(libcall::StepName(step), static_cast<unsigned long>(load_), static_cast<unsigned long>(loads_));
+        WriteStage(StageOf(step), static_cast<unsigned long>(load_), static_cast<unsigned long>(loads_));
     }
 
   private:
@@ -58,7 +59,7 @@ class SeriesObserver final : public libcall::SessionObserver
 };
 
 // One press's session, as Korvane runs it; false, with a note, when it does not get to an answer.
-bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, Report& report)
+bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, CheckReport& report)
 {
     const std::wstring failed = L"Not measured: at load " + std::to_wstring(load) + L" of " + std::to_wstring(loads);
     SeriesObserver observer(load, loads);
@@ -116,20 +117,18 @@ struct Growth
     const wchar_t* whatLeaks; // what a library that fails does
 };
 
-void CheckGrowth(const Growth& growth, double first, double last, const Span& span, Report& report)
+void CheckGrowth(const Growth& growth, double first, double last, const Span& span, CheckReport& report)
 {
     const std::wstring unit = *growth.unit != L'\0' ? L" " + std::wstring(growth.unit) : std::wstring();
     const double perLoad = (last - first) / growth.scale / span.Loads();
     const auto reading = [&](double value) { return Decimal(value / growth.scale, 0) + unit; };
-    std::wstring found =
-        Decimal(perLoad, growth.decimals) + unit + L" per load (" + span.Figures(reading(first), reading(last)) + L")";
+    std::wstring found = std::wstring(growth.what) + L" grew by " + Decimal(perLoad, growth.decimals) + unit +
+                         L" per load" + span.Text() + L" (" + span.Figures(reading(first), reading(last)) +
+                         L"; the limit is " + Decimal(growth.limit, growth.decimals == 1 ? 0 : 2) + unit + L")";
     const bool holds = perLoad <= growth.limit;
     if (!holds)
         found += std::wstring(L": ") + growth.whatLeaks;
-    report.Check(growth.id, holds,
-                 std::wstring(growth.what) + L" to grow by at most " +
-                     Decimal(growth.limit, growth.decimals == 1 ? 0 : 2) + unit + L" per load and unload" + span.Text(),
-                 found);
+    report.Check(growth.id, holds, found);
 }
 
 const Growth memoryGrowth{CheckId::NoMemoryLeak,
@@ -149,20 +148,20 @@ const Growth handleGrowth{CheckId::NoHandleLeak,
                           L"a handle opened at each load or call (a file, an event, a thread) and never closed; a "
                           L"static C++ run time does this too"};
 
-void CheckMemory(const Figures& first, const Figures& last, const Span& span, Report& report)
+void CheckMemory(const Figures& first, const Figures& last, const Span& span, CheckReport& report)
 {
     CheckGrowth(memoryGrowth, static_cast<double>(first.privateBytes), static_cast<double>(last.privateBytes), span,
                 report);
 }
 
-void CheckHandles(const Figures& first, const Figures& last, const Span& span, Report& report)
+void CheckHandles(const Figures& first, const Figures& last, const Span& span, CheckReport& report)
 {
     CheckGrowth(handleGrowth, static_cast<double>(first.handles), static_cast<double>(last.handles), span, report);
 }
 
 } // namespace
 
-void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int loads, Report& report)
+void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int loads, CheckReport& report)
 {
     const GuardedInput text(input.text);
     const int warmUp = std::max(1, loads / 10);

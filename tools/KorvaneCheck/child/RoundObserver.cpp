@@ -11,6 +11,24 @@
 namespace korvane::tools
 {
 
+Stage StageOf(libcall::SessionStep step) noexcept
+{
+    switch (step)
+    {
+    case libcall::SessionStep::Load:
+        return Stage::Load;
+    case libcall::SessionStep::Lookup:
+        return Stage::Lookup;
+    case libcall::SessionStep::Call:
+        return Stage::Call;
+    case libcall::SessionStep::Release:
+        return Stage::Release;
+    case libcall::SessionStep::Unload:
+        return Stage::Unload;
+    }
+    return Stage::Every;
+}
+
 void RoundObserver::StepStarted(libcall::SessionStep step)
 {
     if (step == libcall::SessionStep::Call)
@@ -18,13 +36,15 @@ void RoundObserver::StepStarted(libcall::SessionStep step)
         called_ = true;
         writes_.emplace(input_);
         releases_.emplace(input_.Pointer());
+        if (failing_.which != AllocationFailure::Which::None)
+            failingAllocations_.emplace(failing_);
     }
     if (step == libcall::SessionStep::Unload && called_)
     {
         CheckInputUnchanged(input_, text_, report_);
         CheckReleases(report_);
     }
-    WriteStage(libcall::StepName(step));
+    WriteStage(StageOf(step));
 }
 
 void RoundObserver::Loaded(HMODULE library, DWORD error)
@@ -48,6 +68,12 @@ void RoundObserver::CallEnded(const runtime::GuardedOutcome& outcome)
 {
     writes_.reset();
     releases_.reset();
+    if (failingAllocations_)
+    {
+        failingAllocations_.reset();
+        CheckAllocationFailureHandled(outcome, failing_, report_);
+        return;
+    }
     if (!outcome.escaped)
     {
         CheckReturned(report_);

@@ -7,8 +7,10 @@
 #include "libcall/SessionObserver.h"
 #include "tools/KorvaneCheck/checks/Leftovers.h"
 #include "tools/KorvaneCheck/checks/StepStates.h"
-#include "tools/KorvaneCheck/child/GuardedInput.h"
-#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+#include "tools/KorvaneCheck/checks/GuardedInput.h"
+#include "tools/KorvaneCheck/checks/FailingAllocations.h"
+#include "tools/KorvaneCheck/checks/ReleaseWatch.h"
+#include "tools/KorvaneCheck/shared/Stage.h"
 
 #include <optional>
 #include <string>
@@ -17,13 +19,18 @@
 namespace korvane::tools
 {
 
-class Report;
+class CheckReport;
+
+// The stage a step of the session is, for the records.
+Stage StageOf(libcall::SessionStep step) noexcept;
 
 class RoundObserver final : public libcall::SessionObserver
 {
   public:
-    RoundObserver(const GuardedInput& input, const std::wstring& text, Report& report) noexcept
-        : input_(input), text_(text), report_(report)
+    // `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round).
+    RoundObserver(const GuardedInput& input, const std::wstring& text, const AllocationFailure& failing,
+                  CheckReport& report) noexcept
+        : input_(input), text_(text), failing_(failing), report_(report)
     {
     }
 
@@ -44,7 +51,8 @@ class RoundObserver final : public libcall::SessionObserver
   private:
     const GuardedInput& input_;
     const std::wstring& text_;
-    Report& report_;
+    const AllocationFailure failing_;
+    CheckReport& report_;
     StepStates states_;
     LibraryImage image_;
     std::vector<libcall::Leftover> leftovers_;
@@ -52,6 +60,7 @@ class RoundObserver final : public libcall::SessionObserver
     // Only while GetMyText runs: what it writes to its input, and what it hands to KorvaneFree.
     std::optional<InputWriteWatch> writes_;
     std::optional<ReleaseWatch> releases_;
+    std::optional<FailingAllocations> failingAllocations_;
 };
 
 } // namespace korvane::tools

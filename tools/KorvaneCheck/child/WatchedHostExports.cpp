@@ -1,9 +1,10 @@
 // The memory manager as the checker exports it to the library it checks: Korvane's own functions
 // (runtime/memory/MemoryManager.h), as Korvane.exe exports them, with a watch on what the library does with
-// them (ReleaseWatch.h).
+// them (ReleaseWatch.h), and allocations that fail on purpose in one round (FailingAllocations.h).
 
 #include "runtime/memory/MemoryManager.h"
-#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+#include "tools/KorvaneCheck/checks/FailingAllocations.h"
+#include "tools/KorvaneCheck/checks/ReleaseWatch.h"
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,8 @@ std::wstring Describe(const void* block)
 
 extern "C" __declspec(dllexport) void* KorvaneAlloc(std::uint32_t size)
 {
+    if (korvane::tools::FailingAllocations::NextFails())
+        return nullptr;
     void* const block = korvane::runtime::TryAllocate(size);
     korvane::tools::ReleaseWatch::Allocated(block);
     return block;

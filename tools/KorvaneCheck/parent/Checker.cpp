@@ -3,15 +3,16 @@
 #include "libcall/LibraryContract.h"
 #include "runtime/errors/Errors.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
-#include "tools/KorvaneCheck/child/CheckRound.h"
+#include "tools/KorvaneCheck/shared/ChildCommand.h"
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 #include "tools/KorvaneCheck/parent/ChildVerdict.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/FileKind.h"
 #include "tools/KorvaneCheck/checks/ImportCheck.h"
 #include "tools/KorvaneCheck/parent/Options.h"
-#include "tools/KorvaneCheck/parent/PeImports.h"
+#include "tools/KorvaneCheck/shared/PeImports.h"
 
+#include <algorithm>
 #include <string>
 
 namespace korvane::tools
@@ -19,9 +20,9 @@ namespace korvane::tools
 namespace
 {
 
-std::wstring InputName(const CheckInput& input)
+std::wstring InputName(const std::wstring& name)
 {
-    return L"the input \"" + std::wstring(input.name) + L"\"";
+    return L"the input \"" + name + L"\"";
 }
 
 bool AnySelected(const ReportSettings& settings, std::initializer_list<CheckId> ids)
@@ -32,21 +33,111 @@ bool AnySelected(const ReportSettings& settings, std::initializer_list<CheckId> 
     return false;
 }
 
+// One child process of the check, as the parent plans it.
+struct PlannedRound
+{
+    std::wstring key;     // "ascii", "alloc-fails", "generated", "leaks", "file"
+    std::wstring heading; // the line above its findings
+    std::wstring input;   // the input's name, for the verdict
+    ChildTask task;
+    bool series = false; // the leak series: run only when every round before came to its end
+};
+
+bool Wanted(const Options& options, std::wstring_view key)
+{
+    return options.rounds.empty() ||
+           std::find(options.rounds.begin(), options.rounds.end(), key) != options.rounds.end();
+}
+
+std::wstring Heading(std::size_t number, std::size_t count, const std::wstring& what)
+{
+    return L"[" + std::to_wstring(number) + L"/" + std::to_wstring(count) + L"] " + what;
+}
+
+// The rounds the options ask for, in the order they run: the fixed inputs one by one, the round where
+// KorvaneAlloc fails, the generated inputs, the leak series. With an input file, its round alone.
+std::vector<PlannedRound> PlanRounds(const Options& options, const std::wstring& path, std::uint32_t seed)
+{
+    ChildTask base;
+    base.library = path;
+    base.dumpFolder = options.dumpFolder;
+    std::vector<PlannedRound> rounds;
+    if (!options.inputFile.empty())
+    {
+        ChildTask task = base;
+        task.inputFile = options.inputFile;
+        rounds.push_back({L"file", L"[file] the input in " + options.inputFile, L"the input file", task});
+        return rounds;
+    }
+    const auto fixed = FixedInputs();
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+    {
+        const CheckInput& input = fixed[i];
+        if (!Wanted(options, input.key))
+            continue;
+        ChildTask task = base;
+        task.number = static_cast<unsigned long>(i);
+        rounds.push_back({input.key,
+                          Heading(i + 1, fixed.size(), input.name) + L", " + std::to_wstring(input.text.size()) +
+                              L" code units: " + Quoted(input.text),
+                          InputName(input.name), task});
+    }
+    const CheckInput& leakInput = fixed[LeakInputIndex];
+    if (options.failing.which != AllocationFailure::Which::None && Wanted(options, L"alloc-fails"))
+    {
+        ChildTask task = base;
+        task.number = static_cast<unsigned long>(LeakInputIndex);
+        task.failing = options.failing;
+        rounds.push_back({L"alloc-fails",
+                          L"[alloc-fails] " + leakInput.name + L", " + Quoted(leakInput.text) + L"; " +
+                              AllocationFailureWords(options.failing),
+                          InputName(leakInput.name), task});
+    }
+    if (options.generated != 0 && Wanted(options, L"generated"))
+    {
+        ChildTask task = base;
+        task.kind = ChildTask::Kind::Generated;
+        task.number = options.generated;
+        task.seed = seed;
+        rounds.push_back({L"generated",
+                          L"[generated] " + std::to_wstring(options.generated) + L" inputs made from the seed " +
+                              std::to_wstring(seed),
+                          L"a generated input", task});
+    }
+    if (options.repeat != 0 && Wanted(options, L"leaks"))
+    {
+        ChildTask task = base;
+        task.kind = ChildTask::Kind::Leaks;
+        task.number = static_cast<unsigned long>(options.repeat);
+        rounds.push_back({L"leaks",
+                          L"[leaks] " + std::to_wstring(options.repeat) +
+                              L" loads, calls, releases and unloads in one process, " + InputName(leakInput.name) +
+                              L": " + Quoted(leakInput.text),
+                          InputName(leakInput.name), task, true});
+    }
+    return rounds;
+}
+
 // The rounds and the leak series; false when the checker could not check (`why` says why).
-bool RunRounds(const Options& options, const std::wstring& path, Report& report, std::wstring& why)
+bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t seed, ConsoleReport& report,
+               std::wstring& why)
 {
     const DWORD timeout = options.timeoutSeconds * 1000;
-    const auto inputs = CheckInputs();
     bool allEnded = true;
     bool callable = false;
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (const PlannedRound& round : PlanRounds(options, path, seed))
     {
-        const CheckInput& input = inputs[i];
-        report.BeginRound(std::wstring(input.name),
-                          L"[" + std::to_wstring(i + 1) + L"/" + std::to_wstring(inputs.size()) + L"] " + input.name +
-                              L", " + std::to_wstring(input.text.size()) + L" code units: " + Quoted(input.text));
-        const ChildEnd end = RunChildProcess(L"round " + std::to_wstring(i), path, timeout);
-        const ChildOutcome outcome = ReportChild(end, InputName(input), options.timeoutSeconds, report);
+        if (round.series && (!callable || !AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak,
+                                                                        CheckId::ProcessGoesOn})))
+            break;
+        report.BeginRound(round.key, round.heading);
+        if (round.series && !allEnded)
+        {
+            report.Remark(L"Not measured: a round above did not come to its end.");
+            break;
+        }
+        const ChildOutcome outcome =
+            ReportChild(RunChildProcess(round.task, timeout), round.input, options.timeoutSeconds, report);
         if (outcome.cannotCheck)
         {
             why = *outcome.cannotCheck;
@@ -56,9 +147,8 @@ bool RunRounds(const Options& options, const std::wstring& path, Report& report,
         {
             // Every other round, and the leak series, would start with the same load and hang the same way.
             report.Remark(
-                L"The other inputs are skipped: loading the library hangs, and each of them would load it again.");
-            allEnded = false;
-            break;
+                L"The other rounds are skipped: loading the library hangs, and each of them would load it again.");
+            return true;
         }
         if (!outcome.ended)
         {
@@ -67,48 +157,30 @@ bool RunRounds(const Options& options, const std::wstring& path, Report& report,
         }
         if (outcome.result.end == RoundEnd::NotLoaded)
         {
-            report.Remark(L"The other inputs are skipped: the library does not load.");
-            break;
+            report.Remark(L"The other rounds are skipped: the library does not load.");
+            return true;
         }
         if (outcome.result.end != RoundEnd::Completed)
         {
-            report.Remark(L"The other inputs are skipped: there is no GetMyText to call.");
-            break;
+            report.Remark(L"The other rounds are skipped: there is no GetMyText to call.");
+            return true;
         }
         callable = true;
-    }
-
-    if (options.repeat == 0 || !callable ||
-        !AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak, CheckId::ProcessGoesOn}))
-        return true;
-    const CheckInput& input = inputs[LeakInputIndex];
-    report.BeginRound(L"leaks", L"[leaks] " + std::to_wstring(options.repeat) +
-                                    L" loads, calls, releases and unloads in one process, " + InputName(input) + L": " +
-                                    Quoted(input.text));
-    if (!allEnded)
-    {
-        report.Remark(L"Not measured: a round above did not come to its end.");
-        return true;
-    }
-    const ChildEnd end = RunChildProcess(L"leaks " + std::to_wstring(options.repeat), path, timeout);
-    const ChildOutcome outcome = ReportChild(end, InputName(input), options.timeoutSeconds, report);
-    if (outcome.cannotCheck)
-    {
-        why = *outcome.cannotCheck;
-        return false;
     }
     return true;
 }
 
 } // namespace
 
-LibraryResult CheckLibrary(const Options& options, const std::wstring& path)
+LibraryResult CheckLibrary(const Options& options, const std::wstring& path, const std::wstring& given,
+                           std::uint32_t seed)
 {
     LibraryResult result;
-    result.path = path;
+    result.path = given;
+    result.seed = seed;
     result.strict = options.report.strict;
-    WriteLine(L"Checking " + path);
-    Report report(options.report);
+    WriteLine(L"Checking " + given);
+    ConsoleReport report(options.report);
     const auto cannotCheck = [&](const std::wstring& why) {
         WriteLine(L"Cannot check: " + why);
         result.cannotCheck = why;
@@ -136,7 +208,7 @@ LibraryResult CheckLibrary(const Options& options, const std::wstring& path)
                 CheckImports(path, imports, report);
             }
             std::wstring why;
-            if (!RunRounds(options, path, report, why))
+            if (!RunRounds(options, path, seed, report, why))
                 return cannotCheck(why);
         }
     }

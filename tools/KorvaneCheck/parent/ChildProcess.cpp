@@ -6,7 +6,7 @@
 #include "runtime/win32/HandleOwner.h"
 #include "runtime/win32/ModuleName.h"
 #include "runtime/win32/SystemError.h"
-#include "tools/KorvaneCheck/child/ChildMain.h"
+#include "tools/KorvaneCheck/shared/ChildCommand.h"
 
 #include <algorithm>
 #include <array>
@@ -126,12 +126,11 @@ struct Started
     DWORD error = ERROR_SUCCESS;
 };
 
-Started StartChild(std::wstring_view task, const std::wstring& libraryPath, HANDLE records, HANDLE nul, HANDLE job)
+Started StartChild(ChildTask task, HANDLE records, HANDLE nul, HANDLE job)
 {
     const std::wstring exe = runtime::ExecutablePath();
-    std::wstring commandLine = L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + std::wstring(task) + L" " +
-                               std::to_wstring(reinterpret_cast<std::uintptr_t>(records)) + L" \"" + libraryPath +
-                               L"\"";
+    task.records = reinterpret_cast<std::uintptr_t>(records);
+    std::wstring commandLine = L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + task.Words();
     const InheritedHandles inherited({records, nul});
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
@@ -187,8 +186,7 @@ ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutM
 
 // One try: nothing when the child could not be started, or was lost before it wrote its first record
 // (which it does before anything else, so no library was involved), in a way that may pass.
-std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds,
-                                 std::wstring& whyNot)
+std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMilliseconds, std::wstring& whyNot)
 {
     const runtime::KernelHandleOwner records = RecordsFile();
     SECURITY_ATTRIBUTES inherit = Inheritable();
@@ -199,7 +197,7 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
         throw runtime::Error(runtime::FailedCallText(L"The NUL device could not be opened"));
     const runtime::KernelHandleOwner job = KillingJob();
 
-    const Started child = StartChild(task, libraryPath, records.Get(), nul.Get(), job.Get());
+    const Started child = StartChild(task, records.Get(), nul.Get(), job.Get());
     if (!child.process)
     {
         whyNot = L"the checker's child process could not be started (" + runtime::SystemErrorText(child.error) + L")";
@@ -225,24 +223,21 @@ std::optional<ChildEnd> TryRound(std::wstring_view task, const std::wstring& lib
 
 } // namespace
 
-ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds)
+ChildEnd RunChildProcess(ChildTask task, DWORD timeoutMilliseconds)
 {
     std::vector<std::wstring> retries;
-    for (int attempt = 1;; ++attempt)
-    {
-        std::wstring whyNot;
-        if (std::optional<ChildEnd> end = TryRound(task, libraryPath, timeoutMilliseconds, whyNot))
-        {
-            end->retries = std::move(retries);
-            return std::move(*end);
-        }
-        if (attempt == inspect::StartTries)
-            throw runtime::Error(L"After " + std::to_wstring(inspect::StartTries) + L" tries: " + whyNot);
-        retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(inspect::StartTries) + L": " +
-                          whyNot + L"; trying again in " + std::to_wstring(inspect::RetryPauseMilliseconds(attempt)) +
-                          L" ms.");
-        Sleep(inspect::RetryPauseMilliseconds(attempt));
-    }
+    std::wstring whyNot;
+    std::optional<ChildEnd> end = inspect::Patiently(
+        [&] { return TryRound(task, timeoutMilliseconds, whyNot); },
+        [&](int attempt) {
+            retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(inspect::StartTries) +
+                              L": " + whyNot + L"; trying again in " +
+                              std::to_wstring(inspect::RetryPauseMilliseconds(attempt)) + L" ms.");
+        });
+    if (!end)
+        throw runtime::Error(L"After " + std::to_wstring(inspect::StartTries) + L" tries: " + whyNot);
+    end->retries = std::move(retries);
+    return std::move(*end);
 }
 
 } // namespace korvane::tools

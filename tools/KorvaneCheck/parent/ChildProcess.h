@@ -2,6 +2,7 @@
 // The parent's side of a child process of the checker: starts it in a job of its own with a file for
 // its records, waits for it under a time limit, and hands back what it wrote and how it ended.
 
+#include "tools/KorvaneCheck/shared/ChildCommand.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 
 #include <string>
@@ -22,7 +23,8 @@ struct ChildEnd
     std::vector<std::wstring> retries;
 };
 
-// Runs "KorvaneCheck.exe --child <task> <records handle> "<libraryPath>"" (ChildMain.h). The time limit
+// Runs "KorvaneCheck.exe --child <task's words>" (shared/ChildCommand.h) with a records file of its own
+// (whose handle goes into the task). The time limit
 // counts from the child's last record: each step of a round starts with one, so it bounds every step
 // (a load, a call, a release, an unload) rather than the whole series; until the first record, which
 // the child writes before it loads the library, it has a minute to start.
@@ -31,6 +33,6 @@ struct ChildEnd
 // it writes nothing for a minute: such a start is tried again
 // after a short, growing pause, and the whole round with it, a few times. The job ends every process
 // the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
-ChildEnd RunChildProcess(std::wstring_view task, const std::wstring& libraryPath, DWORD timeoutMilliseconds);
+ChildEnd RunChildProcess(ChildTask task, DWORD timeoutMilliseconds);
 
 } // namespace korvane::tools

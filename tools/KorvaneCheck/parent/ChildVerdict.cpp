@@ -1,10 +1,10 @@
 #include "tools/KorvaneCheck/parent/ChildVerdict.h"
 
 #include "runtime/errors/LibraryFaultText.h"
-#include "tools/KorvaneCheck/child/ChildMain.h"
+#include "tools/KorvaneCheck/shared/ChildCommand.h"
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/parent/ConsoleReport.h"
 
 #include <cwchar>
 #include <iterator>
@@ -22,45 +22,29 @@ constexpr unsigned long FastFailStatus = 0xC0000409; // STATUS_STACK_BUFFER_OVER
 // The step a Stage record names, as a phrase: "in GetMyText", "at load 37 of 200, in GetMyText".
 struct Step
 {
-    std::wstring name; // "load", "call", ...
+    std::optional<Stage> stage; // nothing before the first record
     std::wstring where;
 };
 
-Step StepOf(const StageRecord& stage)
+Step StepOf(const std::optional<StageRecord>& record)
 {
-    struct Phrase
-    {
-        std::wstring_view step;
-        std::wstring_view where;
-    };
-    static constexpr Phrase phrases[] = {
-        {L"load", L"while it was loaded (in its DllMain at DLL_PROCESS_ATTACH)"},
-        {L"lookup", L"while GetProcAddress looked up GetMyText (its export table)"},
-        {L"call", L"in GetMyText"},
-        {L"release", L"while its answer was released"},
-        {L"unload", L"while it was unloaded (in its DllMain at DLL_PROCESS_DETACH)"},
-        {L"leftovers", L"after the unload, while the checker looked for what it left behind"},
-        {L"probe", L"after the unload, when the checker raised a probe exception (a vectored exception handler it "
-                   L"left registered?)"},
-    };
-    Step step{stage.step, L"before the library was loaded"};
-    for (const Phrase& phrase : phrases)
-        if (phrase.step == stage.step)
-            step.where = phrase.where;
-    if (stage.loads != 0)
+    if (!record)
+        return {std::nullopt, L"before the library was loaded"};
+    Step step{record->stage, std::wstring(InfoOf(record->stage).where)};
+    if (record->loads != 0)
         step.where =
-            L"at load " + std::to_wstring(stage.load) + L" of " + std::to_wstring(stage.loads) + L", " + step.where;
+            L"at load " + std::to_wstring(record->load) + L" of " + std::to_wstring(record->loads) + L", " + step.where;
     return step;
 }
 
 std::wstring HangText(const Step& step, unsigned long seconds)
 {
     const std::wstring after = L" after " + std::to_wstring(seconds) + L" s";
-    if (step.name == L"load")
+    if (step.stage == Stage::Load)
         return L"its DllMain (DLL_PROCESS_ATTACH) had not returned" + after;
-    if (step.name == L"call")
+    if (step.stage == Stage::Call)
         return L"GetMyText had not returned" + after;
-    if (step.name == L"unload")
+    if (step.stage == Stage::Unload)
         return L"FreeLibrary (its DllMain at DLL_PROCESS_DETACH) had not returned" + after;
     return L"the round had not gone on" + after + L", " + step.where;
 }
@@ -108,29 +92,33 @@ std::wstring Ending(const ChildEnd& end, const Step& step, std::wstring_view inp
 
 } // namespace
 
-ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds, Report& report)
+ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds,
+                         ConsoleReport& report)
 {
     ChildOutcome outcome;
     for (const std::wstring& retry : end.retries)
         report.Note(retry);
-    Step step = StepOf({});
+    Step step = StepOf(std::nullopt);
     bool sawStage = false;
     bool aborted = false;
     std::optional<UnhandledRecord> unhandled;
     std::optional<UnhandledRecord> otherThread;
     std::optional<ThreadEndedRecord> threadEnded;
+    std::wstring inputName(input);
     for (const Record& record : end.records)
     {
+        if (const auto round = RoundOf(record))
+            inputName = L"the input \"" + round->input + L"\"";
         if (report.Relay(record))
             continue;
         if (const auto stage = StageOf(record))
         {
-            step = StepOf(*stage);
+            step = StepOf(stage);
             sawStage = true;
         }
         else if (const auto ended = EndOf(record))
         {
-            outcome.result = {static_cast<RoundEnd>(ended->roundEnd), ended->loadError};
+            outcome.result = *ended;
             outcome.ended = true;
         }
         else if (const auto exception = UnhandledOf(record))
@@ -153,22 +141,21 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
         return outcome;
     }
 
-    const std::wstring expected = L"each step to end within " + std::to_wstring(timeoutSeconds) +
-                                  L" s, leaving the process and the thread that called the library running";
     if (otherThread)
-        report.Check(CheckId::ProcessGoesOn, false, expected,
+        report.Check(CheckId::ProcessGoesOn, false,
                      L"a thread the library started met an " + ExceptionText(*otherThread) +
-                         L", which nothing handled, in the round with " + std::wstring(input) +
+                         L", which nothing handled, in the round with " + inputName +
                          L": in Korvane that ends the program (the checker held the thread to finish the round)");
     if (outcome.ended)
     {
         if (!otherThread)
-            report.Check(CheckId::ProcessGoesOn, true, expected, L"they did");
+            report.Check(CheckId::ProcessGoesOn, true,
+                         L"they did, each within the limit of " + std::to_wstring(timeoutSeconds) + L" s");
         return outcome;
     }
-    report.Check(CheckId::ProcessGoesOn, false, expected,
-                 Ending(end, step, input, aborted, unhandled, threadEnded, timeoutSeconds));
-    outcome.hungLoading = end.timedOut && step.name == L"load";
+    report.Check(CheckId::ProcessGoesOn, false,
+                 Ending(end, step, inputName, aborted, unhandled, threadEnded, timeoutSeconds));
+    outcome.hungLoading = end.timedOut && step.stage == Stage::Load;
     return outcome;
 }
 

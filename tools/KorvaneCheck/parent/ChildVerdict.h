@@ -4,7 +4,7 @@
 // what it did (never returned, ended the process, failed fast, called abort(), overflowed its stack,
 // ended its thread) and where.
 
-#include "tools/KorvaneCheck/child/CheckRound.h"
+#include "tools/KorvaneCheck/shared/RoundEnd.h"
 
 #include <optional>
 #include <string>
@@ -14,18 +14,19 @@ namespace korvane::tools
 {
 
 struct ChildEnd;
-class Report;
+class ConsoleReport;
 
 struct ChildOutcome
 {
     bool ended = false;       // the round came to its end (the child wrote its End record)
     bool hungLoading = false; // the library's load did not end within the time limit
-    RoundResult result{RoundEnd::Completed};
+    RoundResult result;
     std::optional<std::wstring> cannotCheck; // the child could not check at all: why
 };
 
 // Relays `end`'s lines into `report` and adds the check "process goes on". `input` names the input
 // for the report ("the input \"ASCII\""); `timeoutSeconds` is the limit the child ran under.
-ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds, Report& report);
+ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned long timeoutSeconds,
+                         ConsoleReport& report);
 
 } // namespace korvane::tools

@@ -145,13 +145,14 @@ void AppendSuite(const LibraryResult& result, std::string& out)
     {
         const Finding& finding = item.finding;
         out += "    <testcase classname=\"" + library + "\" name=\"" + TestCaseName(item) + "\"";
-        const std::string expected = "expected " + Xml(finding.expected);
+        const std::string expected = "expected " + Xml(InfoOf(finding.id).expectation);
         const std::string found = "found " + Xml(finding.found);
         if (CountsAsFailure(result, finding.status))
         {
+            // What was found is what a CI page shows first; the expectation is in the body.
             out += ">\n      <failure type=\"";
             out += finding.status == Status::Fail ? "FAIL" : "WARN";
-            out.append("\" message=\"").append(expected).append("\">").append(found);
+            out.append("\" message=\"").append(found).append("\">").append(expected).append("; ").append(found);
             out += "</failure>\n    </testcase>\n";
         }
         else if (finding.status == Status::Warning)
@@ -197,7 +198,8 @@ std::string ResultsAsJson(const std::vector<LibraryResult>& results)
                    std::string(StatusName(item.finding.status)) + "\", \"round\": " + Json(item.round);
             if (!item.finding.subject.empty())
                 out += ", \"subject\": " + Json(item.finding.subject);
-            out += ", \"expected\": " + Json(item.finding.expected) + ", \"found\": " + Json(item.finding.found) + "}";
+            out += ", \"expected\": " + Json(InfoOf(item.finding.id).expectation) +
+                   ", \"found\": " + Json(item.finding.found) + "}";
         }
         out += result.findings.empty() ? "]\n    }" : "\n      ]\n    }";
     }

@@ -3,6 +3,8 @@
 // group it belongs to, the step of Korvane's press it looks at, and the one-line expectation that
 // --list-checks prints. A finding in the report names its check by the id.
 
+#include "tools/KorvaneCheck/shared/Stage.h"
+
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,6 +18,7 @@ enum class CheckId
     Loads,
     ExportFound,
     NoFault,
+    AllocationFailureHandled,
     AnswerBlock,
     SizeHeader,
     NulInside,
@@ -48,7 +51,7 @@ struct CheckInfo
     CheckId id;
     std::wstring_view key;         // short kebab-case, stable: "size-header"
     std::wstring_view group;       // "imports", "load", "answer", ...
-    std::wstring_view step;        // the step of a press it looks at: "file", "load", "call", ...
+    Stage step;                    // the step of a press it looks at
     std::wstring_view expectation; // what holds for a library that keeps the contract
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// One finding of a check: which check, how it came out, and the two halves of its line, "expected
-// ..." and "found ...". The child sends findings to the parent as records (Records.h); the parent
-// prints them and keeps them for the summary and the result files.
+// One finding of a check: which check, how it came out, and what was found; what was expected is the
+// catalogue's expectation of the check. The child sends findings to the parent as records
+// (Records.h); the parent prints them and keeps them for the summary and the result files.
 
 #include "tools/KorvaneCheck/shared/Catalogue.h"
 
@@ -22,7 +22,6 @@ struct Finding
     CheckId id = CheckId::Loads;
     Status status = Status::Pass;
     std::wstring subject; // what the check is about when it runs more than once a round: an import's name
-    std::wstring expected;
     std::wstring found;
 };
 

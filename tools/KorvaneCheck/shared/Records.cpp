@@ -2,6 +2,7 @@
 
 #include "runtime/win32/TextEncoding.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,16 +27,36 @@ void WriteBytes(const char* bytes, std::size_t size) noexcept
     LeaveCriticalSection(&recordLock);
 }
 
-// What `read` makes of the words of a record of kind `kind`; nothing for a record of another kind.
+// What `read` makes of the words of a record of kind `kind`; nothing for a record of another kind, or
+// one whose words `read` does not take (it returns false).
 template <typename Value, typename Read> std::optional<Value> Decoded(const Record& record, RecordKind kind, Read read)
 {
     if (record.kind != kind)
         return std::nullopt;
     std::wistringstream words(record.text);
     Value value;
-    read(words, value);
+    if (!read(words, value))
+        return std::nullopt;
     return value;
 }
+
+// The names an enumeration's values travel by, in the enumeration's order.
+template <typename Enum, std::size_t Count> struct Names
+{
+    std::array<std::wstring_view, Count> names;
+
+    std::wstring_view Of(Enum value) const noexcept { return names[static_cast<std::size_t>(value)]; }
+    std::optional<Enum> Find(std::wstring_view name) const noexcept
+    {
+        for (std::size_t i = 0; i < Count; ++i)
+            if (names[i] == name)
+                return static_cast<Enum>(i);
+        return std::nullopt;
+    }
+};
+
+constexpr Names<RoundEnd, 3> roundEndNames{{L"completed", L"not-loaded", L"no-export"}};
+constexpr Names<ThreadEnding, 3> endingNames{{L"ExitThread", L"TerminateThread", L"overflow"}};
 
 } // namespace
 
@@ -80,8 +101,7 @@ void WriteFinding(const Finding& finding)
     };
     const wchar_t status[] = {static_cast<wchar_t>(finding.status), L'\0'};
     WriteRecord(RecordKind::Result, std::wstring(InfoOf(finding.id).key) + L'\t' + status + L'\t' +
-                                        field(finding.subject) + L'\t' + field(finding.expected) + L'\t' +
-                                        field(finding.found));
+                                        field(finding.subject) + L'\t' + field(finding.found));
 }
 
 std::optional<Finding> FindingOf(const Record& record)
@@ -90,25 +110,25 @@ std::optional<Finding> FindingOf(const Record& record)
         return std::nullopt;
     std::vector<std::wstring_view> fields;
     std::wstring_view rest = record.text;
-    for (std::size_t tab = rest.find(L'\t'); fields.size() < 4 && tab != std::wstring_view::npos;
+    for (std::size_t tab = rest.find(L'\t'); fields.size() < 3 && tab != std::wstring_view::npos;
          tab = rest.find(L'\t'))
     {
         fields.push_back(rest.substr(0, tab));
         rest.remove_prefix(tab + 1);
     }
     fields.push_back(rest);
-    if (fields.size() != 5 || fields[1].size() != 1)
+    if (fields.size() != 4 || fields[1].size() != 1)
         return std::nullopt;
     const auto id = FindCheck(fields[0]);
     const auto status = static_cast<Status>(fields[1][0]);
     if (!id || (status != Status::Pass && status != Status::Fail && status != Status::Warning))
         return std::nullopt;
-    return Finding{*id, status, std::wstring(fields[2]), std::wstring(fields[3]), std::wstring(fields[4])};
+    return Finding{*id, status, std::wstring(fields[2]), std::wstring(fields[3])};
 }
 
-void WriteStage(std::wstring_view step, unsigned long load, unsigned long loads)
+void WriteStage(Stage stage, unsigned long load, unsigned long loads)
 {
-    std::wstring text(step);
+    std::wstring text(InfoOf(stage).key);
     if (loads != 0)
         text += L" " + std::to_wstring(load) + L" " + std::to_wstring(loads);
     WriteRecord(RecordKind::Stage, text);
@@ -116,20 +136,29 @@ void WriteStage(std::wstring_view step, unsigned long load, unsigned long loads)
 
 std::optional<StageRecord> StageOf(const Record& record)
 {
-    return Decoded<StageRecord>(record, RecordKind::Stage, [](std::wistream& words, StageRecord& stage) {
-        words >> stage.step >> stage.load >> stage.loads;
+    return Decoded<StageRecord>(record, RecordKind::Stage, [](std::wistream& words, StageRecord& read) {
+        std::wstring key;
+        words >> key >> read.load >> read.loads;
+        const auto stage = FindStage(key);
+        read.stage = stage.value_or(Stage::Load);
+        return stage.has_value();
     });
 }
 
-void WriteEnd(const EndRecord& end)
+void WriteEnd(const RoundResult& end)
 {
-    WriteRecord(RecordKind::End, std::to_wstring(end.roundEnd) + L" " + std::to_wstring(end.loadError));
+    WriteRecord(RecordKind::End, std::wstring(roundEndNames.Of(end.end)) + L" " + std::to_wstring(end.loadError));
 }
 
-std::optional<EndRecord> EndOf(const Record& record)
+std::optional<RoundResult> EndOf(const Record& record)
 {
-    return Decoded<EndRecord>(record, RecordKind::End,
-                              [](std::wistream& words, EndRecord& end) { words >> end.roundEnd >> end.loadError; });
+    return Decoded<RoundResult>(record, RecordKind::End, [](std::wistream& words, RoundResult& read) {
+        std::wstring name;
+        words >> name >> read.loadError;
+        const auto end = roundEndNames.Find(name);
+        read.end = end.value_or(RoundEnd::Completed);
+        return end.has_value();
+    });
 }
 
 void WriteUnhandledFromHandler(unsigned long code, const void* address, bool otherThread, const char* module) noexcept
@@ -151,20 +180,14 @@ std::optional<UnhandledRecord> UnhandledOf(const Record& record)
                                         std::getline(words >> std::ws, unhandled.module);
                                         unhandled.code = std::wcstoul(code.c_str(), nullptr, 16);
                                         unhandled.otherThread = thread == L"other";
+                                        return !code.empty();
                                     });
 }
-
-namespace
-{
-
-constexpr std::wstring_view EndingNames[] = {L"ExitThread", L"TerminateThread", L"overflow"};
-
-} // namespace
 
 void WriteThreadEnded(const ThreadEndedRecord& ended)
 {
     WriteRecord(RecordKind::ThreadEnded,
-                std::wstring(EndingNames[static_cast<int>(ended.how)]) + L" " + std::to_wstring(ended.exitCode));
+                std::wstring(endingNames.Of(ended.how)) + L" " + std::to_wstring(ended.exitCode));
 }
 
 std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
@@ -173,10 +196,27 @@ std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
                                       [](std::wistream& words, ThreadEndedRecord& ended) {
                                           std::wstring how;
                                           words >> how >> ended.exitCode;
-                                          for (int i = 0; i < 3; ++i)
-                                              if (how == EndingNames[i])
-                                                  ended.how = static_cast<ThreadEnding>(i);
+                                          const auto ending = endingNames.Find(how);
+                                          ended.how = ending.value_or(ThreadEnding::ExitThread);
+                                          return ending.has_value();
                                       });
+}
+
+void WriteRound(const RoundRecord& round)
+{
+    WriteRecord(RecordKind::Round, round.key + L'\t' + round.input + L'\t' + round.heading);
+}
+
+std::optional<RoundRecord> RoundOf(const Record& record)
+{
+    if (record.kind != RecordKind::Round)
+        return std::nullopt;
+    const std::size_t first = record.text.find(L'\t');
+    const std::size_t second = first == std::wstring::npos ? first : record.text.find(L'\t', first + 1);
+    if (second == std::wstring::npos)
+        return std::nullopt;
+    return RoundRecord{record.text.substr(0, first), record.text.substr(first + 1, second - first - 1),
+                       record.text.substr(second + 1)};
 }
 
 std::vector<Record> ParseRecords(std::string_view written)

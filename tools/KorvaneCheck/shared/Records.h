@@ -5,6 +5,8 @@
 // Each kind of record is written and read by the pair of functions for it below, and nowhere else.
 
 #include "tools/KorvaneCheck/shared/Finding.h"
+#include "tools/KorvaneCheck/shared/RoundEnd.h"
+#include "tools/KorvaneCheck/shared/Stage.h"
 
 #include <optional>
 #include <string>
@@ -18,15 +20,16 @@ namespace korvane::tools
 
 enum class RecordKind : char
 {
-    Result = 'R',      // a finding: "<check id> TAB <status> TAB <subject> TAB <expected> TAB <found>"
+    Result = 'R',      // a finding: "<check id> TAB <status> TAB <subject> TAB <found>"
     Note = 'N',        // a detail that is no check, printed when verbose
     Remark = 'M',      // a line that is no check, printed in any case
-    Stage = 'S',       // the step the child starts now: "<step> [<load> <loads>]"
-    End = 'E',         // the round came to its end: "<RoundEnd> <load error>"
+    Stage = 'S',       // the step the child starts now: "<stage key> [<load> <loads>]"
+    End = 'E',         // the round came to its end: "<completed|not-loaded|no-export> <load error>"
     Abort = 'A',       // abort() was called (SIGABRT)
     Unhandled = 'X',   // an exception nobody handled: "<code> <address> <round|other> <module>"
     ThreadEnded = 'T', // the thread that ran the round ended in the middle: "<how> <exit code>"
     CannotCheck = 'C', // the child could not check: why
+    Round = 'B',       // the findings that follow belong to a round of their own: "<key> TAB <input> TAB <heading>"
 };
 
 struct Record
@@ -54,21 +57,16 @@ std::optional<Finding> FindingOf(const Record& record);
 // The step of a round the child starts, and in the leak series the load's number.
 struct StageRecord
 {
-    std::wstring step; // "load", "lookup", "call", "release", "unload", "leftovers", "probe"
+    Stage stage = Stage::Load;
     unsigned long load = 0;
     unsigned long loads = 0; // 0 outside the leak series
 };
-void WriteStage(std::wstring_view step, unsigned long load = 0, unsigned long loads = 0);
+void WriteStage(Stage stage, unsigned long load = 0, unsigned long loads = 0);
 std::optional<StageRecord> StageOf(const Record& record);
 
-// The round came to its end: how (a RoundEnd of CheckRound.h) and the load's error, if it failed.
-struct EndRecord
-{
-    int roundEnd = 0;
-    unsigned long loadError = 0;
-};
-void WriteEnd(const EndRecord& end);
-std::optional<EndRecord> EndOf(const Record& record);
+// The round came to its end: how, and the load's error if it failed.
+void WriteEnd(const RoundResult& end);
+std::optional<RoundResult> EndOf(const Record& record);
 
 // An exception nothing handled: its code and address, whether it was on a thread other than the
 // round's and the main one, and the module at the address ("-" for none). Written from the
@@ -97,6 +95,17 @@ struct ThreadEndedRecord
 };
 void WriteThreadEnded(const ThreadEndedRecord& ended);
 std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record);
+
+// A round the child begins within its process (each generated input is one): its key, the input's name
+// as the report says it, and the heading a person reads above its findings.
+struct RoundRecord
+{
+    std::wstring key;
+    std::wstring input;
+    std::wstring heading;
+};
+void WriteRound(const RoundRecord& round);
+std::optional<RoundRecord> RoundOf(const Record& record);
 
 // Parent: the records in what a child wrote, in order; a line cut short by the child's end is dropped.
 std::vector<Record> ParseRecords(std::string_view written);

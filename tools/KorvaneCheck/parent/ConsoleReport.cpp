@@ -1,4 +1,4 @@
-#include "tools/KorvaneCheck/shared/Report.h"
+#include "tools/KorvaneCheck/parent/ConsoleReport.h"
 
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 
@@ -22,16 +22,6 @@ std::wstring_view Mark(Status status)
     }
 }
 
-std::wstring Line(const Finding& finding)
-{
-    std::wstring line = L"  ";
-    line.append(Mark(finding.status)).append(L" ").append(InfoOf(finding.id).key);
-    if (!finding.subject.empty())
-        line.append(L" ").append(finding.subject);
-    line.append(L": expected ").append(finding.expected).append(L"; found ").append(finding.found);
-    return line;
-}
-
 constexpr std::wstring_view NoteIndent = L"       ";
 
 bool Contains(const std::vector<CheckId>& ids, CheckId id)
@@ -41,19 +31,22 @@ bool Contains(const std::vector<CheckId>& ids, CheckId id)
 
 } // namespace
 
+std::wstring FindingLine(const Finding& finding)
+{
+    std::wstring line = L"  ";
+    line.append(Mark(finding.status)).append(L" ").append(InfoOf(finding.id).key);
+    if (!finding.subject.empty())
+        line.append(L" ").append(finding.subject);
+    line.append(L": expected ").append(InfoOf(finding.id).expectation).append(L"; found ").append(finding.found);
+    return line;
+}
+
 bool ReportSettings::Selected(CheckId id) const noexcept
 {
     return (only.empty() || Contains(only, id)) && !Contains(skip, id);
 }
 
-Report Report::ToParent()
-{
-    Report report;
-    report.toParent_ = true;
-    return report;
-}
-
-void Report::BeginRound(std::wstring round, std::wstring heading)
+void ConsoleReport::BeginRound(std::wstring round, std::wstring heading)
 {
     round_ = std::move(round);
     heading_ = std::move(heading);
@@ -62,7 +55,7 @@ void Report::BeginRound(std::wstring round, std::wstring heading)
         Print({}, false);
 }
 
-void Report::Print(std::wstring_view line, bool important)
+void ConsoleReport::Print(std::wstring_view line, bool important)
 {
     if (!important && !settings_.verbose)
         return;
@@ -75,58 +68,26 @@ void Report::Print(std::wstring_view line, bool important)
         WriteLine(line);
 }
 
-void Report::Add(Finding finding)
+void ConsoleReport::Add(Finding finding)
 {
-    if (toParent_)
-    {
-        WriteFinding(finding);
-        return;
-    }
     if (!settings_.Selected(finding.id))
         return;
     ++(finding.status == Status::Pass ? passed_ : finding.status == Status::Fail ? failed_ : warnings_);
-    Print(Line(finding), finding.status != Status::Pass);
+    Print(FindingLine(finding), finding.status != Status::Pass);
     findings_.push_back({round_, std::move(finding)});
 }
 
-void Report::Check(CheckId id, bool holds, std::wstring_view expected, std::wstring_view found)
+void ConsoleReport::Note(std::wstring_view text)
 {
-    CheckSubject(id, {}, holds, expected, found);
+    Print(std::wstring(NoteIndent) + std::wstring(text), false);
 }
 
-void Report::Check(CheckId id, bool holds, std::wstring_view found)
+void ConsoleReport::Remark(std::wstring_view text)
 {
-    CheckSubject(id, {}, holds, InfoOf(id).expectation, found);
+    Print(std::wstring(NoteIndent) + std::wstring(text), true);
 }
 
-void Report::CheckSubject(CheckId id, std::wstring_view subject, bool holds, std::wstring_view expected,
-                          std::wstring_view found)
-{
-    Add({id, holds ? Status::Pass : Status::Fail, std::wstring(subject), std::wstring(expected), std::wstring(found)});
-}
-
-void Report::Warn(CheckId id, std::wstring_view subject, std::wstring_view expected, std::wstring_view found)
-{
-    Add({id, Status::Warning, std::wstring(subject), std::wstring(expected), std::wstring(found)});
-}
-
-void Report::Note(std::wstring_view text)
-{
-    if (toParent_)
-        WriteRecord(RecordKind::Note, text);
-    else
-        Print(std::wstring(NoteIndent) + std::wstring(text), false);
-}
-
-void Report::Remark(std::wstring_view text)
-{
-    if (toParent_)
-        WriteRecord(RecordKind::Remark, text);
-    else
-        Print(std::wstring(NoteIndent) + std::wstring(text), true);
-}
-
-bool Report::Relay(const Record& record)
+bool ConsoleReport::Relay(const Record& record)
 {
     switch (record.kind)
     {
@@ -140,17 +101,21 @@ bool Report::Relay(const Record& record)
     case RecordKind::Remark:
         Remark(record.text);
         return true;
+    case RecordKind::Round:
+        if (auto round = RoundOf(record))
+            BeginRound(std::move(round->key), std::move(round->heading));
+        return true;
     default:
         return false;
     }
 }
 
-int Report::Failed() const noexcept
+int ConsoleReport::Failed() const noexcept
 {
     return failed_ + (settings_.strict ? warnings_ : 0);
 }
 
-std::vector<CheckId> Report::Skipped() const
+std::vector<CheckId> ConsoleReport::Skipped() const
 {
     std::vector<CheckId> skipped;
     for (const CheckInfo& info : Catalogue())
@@ -159,7 +124,7 @@ std::vector<CheckId> Report::Skipped() const
     return skipped;
 }
 
-void Report::Summary() const
+void ConsoleReport::Summary() const
 {
     const int checks = passed_ + failed_;
     std::wstring counts = std::to_wstring(checks) + (checks == 1 ? L" check, " : L" checks, ") +

@@ -1,4 +1,4 @@
-#include "tools/KorvaneCheck/parent/PeImports.h"
+#include "tools/KorvaneCheck/shared/PeImports.h"
 
 #include "runtime/errors/Errors.h"
 #include "runtime/win32/SystemError.h"

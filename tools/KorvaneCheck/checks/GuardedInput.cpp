@@ -1,4 +1,4 @@
-#include "tools/KorvaneCheck/child/GuardedInput.h"
+#include "tools/KorvaneCheck/checks/GuardedInput.h"
 
 #include "runtime/errors/Errors.h"
 

@@ -1,4 +1,4 @@
-#include "tools/KorvaneCheck/parent/ImportNames.h"
+#include "tools/KorvaneCheck/shared/ImportNames.h"
 
 #include <vector>
 

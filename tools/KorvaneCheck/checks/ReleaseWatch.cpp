@@ -1,4 +1,4 @@
-#include "tools/KorvaneCheck/child/ReleaseWatch.h"
+#include "tools/KorvaneCheck/checks/ReleaseWatch.h"
 
 #include "runtime/errors/Errors.h"
 

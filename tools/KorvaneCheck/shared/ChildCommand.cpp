@@ -1,0 +1,69 @@
+#include "tools/KorvaneCheck/shared/ChildCommand.h"
+
+#include <array>
+#include <cwchar>
+
+namespace korvane::tools
+{
+namespace
+{
+
+constexpr std::array<std::wstring_view, 3> kindNames{L"round", L"generated", L"leaks"};
+
+// A path or a file name as one word of a command line: quoted. Windows file names hold no quotes.
+std::wstring Quote(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
+std::optional<unsigned long long> Whole(const std::wstring& word)
+{
+    if (word.empty() || word[0] == L'-')
+        return std::nullopt;
+    wchar_t* end = nullptr;
+    const unsigned long long value = std::wcstoull(word.c_str(), &end, 10);
+    if (*end != L'\0')
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::wstring ChildTask::Words() const
+{
+    // "-" stands for an empty path: a quoted empty word is lost on the way.
+    const auto path = [](const std::wstring& text) { return text.empty() ? std::wstring(L"-") : Quote(text); };
+    return std::wstring(kindNames[static_cast<std::size_t>(kind)]) + L" " + std::to_wstring(number) + L" " +
+           std::to_wstring(seed) + L" " + AllocationFailureText(failing) + L" " + path(inputFile) + L" " +
+           path(dumpFolder) + L" " + std::to_wstring(records) + L" " + Quote(library);
+}
+
+std::optional<ChildTask> ChildTask::FromWords(const std::vector<std::wstring>& words)
+{
+    if (words.size() != 8)
+        return std::nullopt;
+    ChildTask task;
+    bool known = false;
+    for (std::size_t i = 0; i < kindNames.size(); ++i)
+        if (words[0] == kindNames[i])
+        {
+            task.kind = static_cast<Kind>(i);
+            known = true;
+        }
+    const auto number = Whole(words[1]);
+    const auto seed = Whole(words[2]);
+    const auto failing = ParseAllocationFailure(words[3]);
+    const auto records = Whole(words[6]);
+    if (!known || !number || !seed || *seed > UINT32_MAX || !failing || !records || words[7].empty())
+        return std::nullopt;
+    task.number = static_cast<unsigned long>(*number);
+    task.seed = static_cast<std::uint32_t>(*seed);
+    task.failing = *failing;
+    task.inputFile = words[4] == L"-" ? std::wstring() : words[4];
+    task.dumpFolder = words[5] == L"-" ? std::wstring() : words[5];
+    task.records = static_cast<std::uintptr_t>(*records);
+    task.library = words[7];
+    return task;
+}
+
+} // namespace korvane::tools
