@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, whatever the build, the tests and the run script need and this
 # machine lacks. Safe to run again: it does nothing when everything is there.
 set -eu
-packages="cmake make g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 clang lld clang-format clang-tidy
+packages="cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 clang lld llvm
+          clang-format clang-tidy nodejs
           wine wine64 googletest xvfb xauth xdotool imagemagick python3 gnuplot-nox zip unzip fonts-wine git
           rustc libstd-rust-dev-windows cargo python3-yaml osslsigncode openssl"
 missing=""
