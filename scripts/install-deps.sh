@@ -10,9 +10,16 @@ missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
-echo "Installing:$missing"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+# The workflow validator of the test run, from the npm registry, at the versions of its lock file.
+workflows="$(dirname "$0")/../tests/workflows"
+if [ ! -x "$workflows/node_modules/.bin/action-validator" ]; then
+    echo "Installing the workflow validator (npm ci in tests/workflows)"
+    npm ci --prefix "$workflows" --no-audit --no-fund >/dev/null
+fi
