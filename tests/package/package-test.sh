@@ -293,6 +293,8 @@ done
 # run time linked in statically.
 cpp_answer='answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"'
 doc_build "$page" "build: gcc-cpp" cppSampleLibrary.dll && check page-gcc-cpp "$(windows_path "$library")" "$cpp_answer"
+doc_build "$authors" "build: gcc-cpp" cppSampleLibrary.dll &&
+    check authors-gcc-cpp "$(windows_path "$library")" "$cpp_answer"
 if command -v clang >/dev/null && command -v ld.lld >/dev/null; then
     doc_build "$page" "build: clang" hello.dll && check page-clang "$(windows_path "$library")" 'answer: 13 code units "Hello, Edit1!"'
     doc_build "$page" "build: clang-cpp" cppSampleLibrary.dll &&
