@@ -44,6 +44,11 @@ function(korvane_add_plugin name)
     add_library(${name} MODULE ${sources})
     target_link_libraries(${name} PRIVATE Korvane::PluginKit)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
+    # korvane_plugin_cxx.h needs C++17 (inline variables); Clang 14 would take C++14. A standard the
+    # project chose itself stays.
+    if(NOT DEFINED CMAKE_CXX_STANDARD)
+        set_target_properties(${name} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+    endif()
 
     if(MSVC)
         set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
