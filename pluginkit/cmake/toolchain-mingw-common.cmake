@@ -68,7 +68,13 @@ else()
     # ctest runs a cross-built Windows program through this; a value given on the command line wins.
     if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
         find_program(KORVANE_WINE NAMES wine wine64 DOC "Wine, to run KorvaneCheck.exe under ctest")
-        if(KORVANE_WINE)
+        # With Linux's address randomisation off (setarch -R) where there is setarch: a Wine without its
+        # preloader (Debian's) otherwise fails about one start in 800, when Linux happens to put the
+        # loader's heap where Wine maps its shared user data.
+        find_program(KORVANE_SETARCH NAMES setarch DOC "setarch, to start Wine without address randomisation")
+        if(KORVANE_WINE AND KORVANE_SETARCH)
+            set(CMAKE_CROSSCOMPILING_EMULATOR "${KORVANE_SETARCH};-R;${KORVANE_WINE}")
+        elseif(KORVANE_WINE)
             set(CMAKE_CROSSCOMPILING_EMULATOR "${KORVANE_WINE}")
         endif()
     endif()
