@@ -109,7 +109,7 @@ cmp -s "$root/mySampleLibrary.dll" "$root/samples/mySampleLibrary.dll" ||
 # Every path the shipped documents name is in the package.
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3 # Debian's, with python3-yaml
-if "$python" "$source/tests/package/doc-paths.py" "$root" README.txt README-authors.md docs/plugin-contract.md \
+if "$python" "$source/tests/docs/doc_paths.py" "$root" README.txt README-authors.md docs/plugin-contract.md \
     docs/korvane-check-windows.yml >"$work/doc-paths.txt" 2>&1; then
     pass "every path named in README.txt, README-authors.md, docs/plugin-contract.md and the CI example is in the package ($(grep -c '^found' "$work/doc-paths.txt") named)"
 else
