@@ -2,9 +2,12 @@
 
 set(KORVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 
-# How the tests' scripts start a Windows program: through Wine in a cross build, as it is on Windows.
-if(CMAKE_CROSSCOMPILING_EMULATOR)
+# How the tests' scripts start a Windows program: in a cross build through Wine, in the build folder's
+# own prefix (whatever emulator the toolchain file found: the tests need this runner's set-up); on
+# Windows as it is.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_HOST_WIN32)
     set(KORVANE_UNDER_WINE ON)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
     set(KORVANE_RUNNER ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
     set(KORVANE_UNDER_WINE OFF)
@@ -13,20 +16,51 @@ endif()
 find_program(KORVANE_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
 
 # Which of our folders a target may include from, as "folder/File.h". Each folder gets an include
-# root of its own in the build tree that holds nothing but a link to it, so a target reaches only the
-# folders it names and those that the libraries it links name PUBLIC (what their users need too): a
-# lower layer that includes a higher one does not build.
+# root of its own in the build tree that holds nothing but that folder's headers, so a target reaches
+# only the folders it names and those that the libraries it links name PUBLIC (what their users need
+# too): a lower layer that includes a higher one does not build.
+# The root's entries are forwarding headers, each a single #include of the real file by its full path,
+# not links: native Windows makes symbolic links only with a privilege or Developer Mode, and a
+# compiler reports errors at the real file either way. A header added to or removed from a folder
+# makes the next build configure again (CONFIGURE_DEPENDS), which rewrites the root.
 #   korvane_include_folders(target PUBLIC|PRIVATE|INTERFACE folder...)
 function(korvane_include_folders target scope)
     foreach(folder IN LISTS ARGN)
         string(MAKE_C_IDENTIFIER ${folder} id)
         set(root ${CMAKE_BINARY_DIR}/include-roots/${id})
-        if(NOT IS_SYMLINK ${root}/${folder})
-            get_filename_component(parent ${root}/${folder} DIRECTORY)
-            file(MAKE_DIRECTORY ${parent})
-            file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+        get_property(written GLOBAL PROPERTY korvane_include_root_${id})
+        if(NOT written)
+            korvane_write_include_root(${root} ${folder})
+            set_property(GLOBAL PROPERTY korvane_include_root_${id} TRUE)
         endif()
         target_include_directories(${target} ${scope} ${root})
+    endforeach()
+endfunction()
+
+# Fills ROOT with a forwarding header for each header of FOLDER (relative to the source tree), at the
+# same path below ROOT/FOLDER, and takes out forwarders whose header has gone. A forwarder is rewritten
+# only when its text changes, so configuring again rebuilds nothing.
+function(korvane_write_include_root root folder)
+    set(source ${PROJECT_SOURCE_DIR}/${folder})
+    # A build tree made before forwarders held a link to the folder here: writing through it would
+    # overwrite the sources, so the link goes first (removing a link leaves what it points to).
+    if(IS_SYMLINK ${root}/${folder})
+        file(REMOVE ${root}/${folder})
+    endif()
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${source} ${source}/*.h)
+    set(wanted)
+    foreach(header IN LISTS headers)
+        set(forwarder ${root}/${folder}/${header})
+        list(APPEND wanted ${forwarder})
+        file(CONFIGURE OUTPUT ${forwarder}
+            CONTENT "/* Written by korvane_include_folders (cmake/Korvane.cmake): ${folder}/${header} in its folder's include root. */\n#include \"${source}/${header}\"\n"
+            @ONLY)
+    endforeach()
+    file(GLOB_RECURSE present LIST_DIRECTORIES false ${root}/*)
+    foreach(stale IN LISTS present)
+        if(NOT stale IN_LIST wanted)
+            file(REMOVE ${stale})
+        endif()
     endforeach()
 endfunction()
 

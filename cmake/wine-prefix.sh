@@ -10,6 +10,8 @@ export WINEPREFIX=$2
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 pidfile="$WINEPREFIX.wineserver.pid"
+# Every Wine program starts through the runner (it explains why).
+runner="$(dirname "$0")/wine-run.sh"
 
 # The processes of Wine (its server, its programs and services) that were started for this prefix.
 left_running() {
@@ -43,11 +45,11 @@ start)
     wineserver -f -p >/dev/null 2>&1 </dev/null &
     echo $! >"$pidfile"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot -i >/dev/null 2>&1 </dev/null || true
+        sh "$runner" wineboot -i >/dev/null 2>&1 || true
     fi
     # Unmanaged windows: Wine keeps focus itself and a closing window costs nothing under Xvfb.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 </dev/null
+    sh "$runner" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    sh "$runner" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
     echo "Wine prefix ready: $WINEPREFIX (wineserver $(cat "$pidfile"))"
     ;;
 stop)

@@ -25,7 +25,7 @@ if [ "${1:-}" = "--headless-inside" ]; then
     sh cmake/wine-prefix.sh start "$WINEPREFIX" >/dev/null
     # Whatever happens, the prefix is ended cleanly and nothing of it stays behind.
     trap 'sh cmake/wine-prefix.sh stop "$WINEPREFIX" >/dev/null' EXIT
-    wine build/bin/Korvane.exe >build/run.log 2>&1 </dev/null &
+    sh cmake/wine-run.sh --exec build/bin/Korvane.exe >build/run.log 2>&1 </dev/null &
     korvane=$!
     window=$(xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
     sleep 1
@@ -48,4 +48,4 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 sh cmake/wine-prefix.sh start "$WINEPREFIX" >/dev/null
 trap 'sh cmake/wine-prefix.sh stop "$WINEPREFIX" >/dev/null' EXIT
-wine build/bin/Korvane.exe >build/run.log 2>&1 </dev/null
+sh cmake/wine-run.sh --exec build/bin/Korvane.exe >build/run.log 2>&1 </dev/null

@@ -16,11 +16,14 @@ for dll in $imports; do
         ;;
     esac
 done
-# A static copy of the C++ run time gives itself away by its symbols' names.
-if "$objdump" -x "$file" | grep -q -E '__cxa_throw|__gxx_personality'; then
+# A static copy of the C++ run time gives itself away by its symbols' names; a library may carry one
+# only with the release of korvane_plugin_cxx.h, which gives back at the unload what it keeps.
+symbols=$("$objdump" -x "$file")
+if echo "$symbols" | grep -q -E '__cxa_throw|__gxx_personality' &&
+    ! echo "$symbols" | grep -q 'ReleaseCxxRunTime'; then
     case "$(basename "$file")" in
     *.dll)
-        echo "carries a static C++ run time"
+        echo "carries a static C++ run time without korvane_plugin_cxx.h's release"
         status=1
         ;;
     esac

@@ -38,23 +38,20 @@ if(NOT exported)
                         "korvane_plugin.h (in C++ that makes it extern \"C\", so the name is not mangled)")
 endif()
 if(foreign)
-    # Say what to do for each kind of import: the first fix that comes to mind for a C++ run time,
-    # linking it statically, passes this check but not KorvaneCheck's leak check.
+    # Say what to do for each kind of import.
     set(advice)
     foreach(dll IN LISTS foreign)
         if(dll MATCHES "^libgcc_s")
             list(APPEND advice "${dll} is libgcc: link it statically with -static-libgcc (korvane_add_plugin does).")
         elseif(dll MATCHES "^libstdc\\+\\+")
             list(APPEND advice
-                "${dll} is the C++ run time, drawn in by operator new, a throw, a guarded static or a class of the "
-                "standard library such as std::wstring. Remove those: write the C++ without its run time, as "
-                "samples/cpp/cppSampleLibrary.cpp of the kit does (KorvaneAllocAnswer for memory, plain arrays and "
-                "loops for text). Linking the C++ run time statically (-static-libstdc++ -static) passes this check, "
-                "but KorvaneCheck then fails the library: that run time is set up at every load and leaves memory "
-                "and handles behind at every unload.")
+                "${dll} is the C++ run time, drawn in by the standard library (std::wstring, a throw, operator new). "
+                "Link it statically (-static; korvane_add_plugin does) and include korvane_plugin_cxx.h, which gives "
+                "back at every unload what that run time keeps, as samples/cpp/cppSampleLibrary.cpp of the kit does.")
         elseif(dll MATCHES "^libwinpthread")
-            list(APPEND advice "${dll} is winpthreads, drawn in by threads or a static C++ run time: a library "
-                               "Korvane unloads after every call may start no threads and carry no C++ run time.")
+            list(APPEND advice "${dll} is winpthreads, drawn in by threads or the posix thread model's C++ run "
+                               "time: link it statically (-static), start no threads, and prefer the win32 thread "
+                               "model (x86_64-w64-mingw32-g++-win32), whose C++ run time needs no winpthreads.")
         else()
             list(APPEND advice "${dll}: link what it gives statically, or do without it.")
         endif()

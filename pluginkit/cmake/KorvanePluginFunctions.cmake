@@ -3,12 +3,13 @@
 # Builds `name`.dll, a library that Korvane can load and unload at every press of its button:
 #  - a 64-bit Windows DLL named exactly `name`.dll (no "lib" prefix), with no import library;
 #  - built against the kit's header (Korvane::PluginKit);
-#  - with no C or C++ run time of its own to set up and tear down at every load: libgcc is linked in
-#    statically, and C++ sources are compiled without exceptions, RTTI and thread-safe statics (with
-#    the Microsoft compiler: the static run time, /MT, and no RTTI);
+#  - with its run times linked in statically, so that it imports only system DLLs: libgcc, and for C++
+#    GCC's C++ library (and winpthreads with the posix thread model); with the Microsoft compiler the
+#    static run time, /MT. A C++ library includes korvane_plugin_cxx.h, which gives back at every
+#    unload what that C++ run time keeps. C++ is compiled without thread-safe statics: the library is
+#    called on one thread at a time, and the lock behind them makes a handle at every load;
 #  - checked after every link: it must export GetMyText and import nothing but system DLLs, or the
-#    build fails and says why. Code that needs libstdc++ (operator new, a throw, a guarded static)
-#    draws in libstdc++-6.dll, so the check stops it there.
+#    build fails and says why.
 #
 # korvane_add_plugin_check(target [OPTIONS checker-option...])
 #
@@ -43,14 +44,17 @@ function(korvane_add_plugin name)
     add_library(${name} MODULE ${sources})
     target_link_libraries(${name} PRIVATE Korvane::PluginKit)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
+    # korvane_plugin_cxx.h needs C++17 (inline variables); Clang 14 would take C++14. A standard the
+    # project chose itself stays.
+    if(NOT DEFINED CMAKE_CXX_STANDARD)
+        set_target_properties(${name} PROPERTIES CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON)
+    endif()
 
     if(MSVC)
         set_target_properties(${name} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
-        target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:/GR->)
     else()
-        target_compile_options(${name} PRIVATE
-            $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
-        target_link_options(${name} PRIVATE -static-libgcc)
+        target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-threadsafe-statics>)
+        target_link_options(${name} PRIVATE -static)
     endif()
 
     # The tool that lists a PE file's imports and exports: the cross binutils' objdump first (any

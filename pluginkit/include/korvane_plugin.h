@@ -34,8 +34,9 @@
  * the library is still unloaded. Exceptions that the library raises and handles itself are its own
  * business.
  *
- * The library is loaded and unloaded at every call: keep no state, start no threads, and do not
- * carry a static C++ run time (write plain C, or C++ without exceptions and without libstdc++).
+ * The library is loaded and unloaded at every call: keep no state and start no threads. A C++ library
+ * that uses the standard library links its C++ run time statically and includes korvane_plugin_cxx.h,
+ * which gives back at the unload what that run time keeps.
  */
 #ifndef KORVANE_PLUGIN_H
 #define KORVANE_PLUGIN_H

@@ -39,7 +39,7 @@ while IFS='|' read -r library expected reason options; do
         # shellcheck disable=SC2086
         paths=
         if [ "$library" != "-" ]; then
-            for one in $library; do paths="$paths Z:$build/$one"; done
+            for one in $library; do paths="$paths $(sh "$wine_run" --path "$build/$one")"; done
         fi
         # shellcheck disable=SC2086
         run_checker $options $paths
@@ -117,7 +117,7 @@ tests/checker/libs/fp_change_return.dll|1|found GetMyText left MXCSR 1F80 change
 tests/checker/libs/fp_change_attach.dll|1|found its DllMain at the load left MXCSR 1F80 changed to 0000|--repeat 0
 tests/checker/libs/fp_change_detach.dll|1|found its DllMain at the unload left MXCSR 1F80 changed to 0000|--repeat 0
 tests/checker/libs/not_a_library.dll|1|FAIL loads: expected the library to load; found no Windows library (it does not start with an MZ header) (Korvane shows "Błąd: MyLib.dll nie znaleziono!")
-tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:
+tests/checker/libs/no_such_library.dll|2|Cannot check: no such file:
 -|2|Usage: KorvaneCheck [options] <library.dll>...
 -|0|Usage: KorvaneCheck [options] <library.dll>...|--help
 -|0|Usage: KorvaneCheck [options] <library.dll>...|-h
@@ -134,7 +134,7 @@ tests/checker/libs/imports_vcruntime.dll|1|1 warning, counted as a failure (--st
 bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|the library keeps Korvane's contract.|--repeat 0
 bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|FAIL nul-inside|--repeat 0
 bin/mySampleLibrary.dll tests/checker/libs/no_nul.dll|1|the library breaks Korvane's contract.|--repeat 0
-bin/mySampleLibrary.dll tests/checker/libs/no_such_library.dll|2|Cannot check: no such file: Z:|--repeat 0
+bin/mySampleLibrary.dll tests/checker/libs/no_such_library.dll|2|Cannot check: no such file:|--repeat 0
 tests/checker/libs/frees_input.dll|1|FAIL releases-own-blocks: expected KorvaneFree called only on blocks the library allocated in this call; found KorvaneFree on its input (an address that is no block of the host's memory manager) (refused)|--repeat 0
 tests/checker/libs/frees_inside_block.dll|1|found KorvaneFree on an address 4 bytes inside a live block (refused)|--repeat 0
 tests/checker/libs/frees_earlier_block.dll|1|found KorvaneFree on a live block of 16 bytes, which it did not allocate in this call (released)|--repeat 0

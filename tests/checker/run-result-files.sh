@@ -13,9 +13,11 @@ trap 'rm -rf "$work"' EXIT
 
 sh "$wine_run" "$checker" --list-checks >"$work/catalogue.txt"
 status=0
-sh "$wine_run" "$checker" --repeat 0 --skip no-thread-left --json "Z:$work/results.json" \
-    --junit "Z:$work/results.xml" "Z:$build/bin/mySampleLibrary.dll" \
-    "Z:$build/tests/checker/libs/wrong_size_header.dll" >"$work/output.txt" || status=$?
+# Paths as the checker sees them: the runner maps them (under Wine, its drive for the host's root).
+path() { sh "$wine_run" --path "$1"; }
+sh "$wine_run" "$checker" --repeat 0 --skip no-thread-left --json "$(path "$work/results.json")" \
+    --junit "$(path "$work/results.xml")" "$(path "$build/bin/mySampleLibrary.dll")" \
+    "$(path "$build/tests/checker/libs/wrong_size_header.dll")" >"$work/output.txt" || status=$?
 if [ "$status" -ne 1 ]; then
     echo "FAIL: expected exit 1 (one library breaks the contract), found $status"
     cat "$work/output.txt"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# package-test.sh SOURCE BUILD WORK PACKAGE WINE_RUN CC CXX RUSTC [WINDOW_DRIVER]
+# package-test.sh SOURCE BUILD WORK PACKAGE WINE_RUN CC RUSTC [WINDOW_DRIVER]
 # Makes the release package with cpack, unpacks it into an empty folder and uses it from there as its
 # users would: checks that it holds exactly the files it should, that SHA256SUMS checks every one of
 # them, runs the packaged KorvaneCheck.exe on the packaged libraries, builds libraries from the
@@ -16,11 +16,13 @@ work=$3
 package=$4
 wine_run=$5
 cc=$6
-cxx=$7
-rustc=$8
-driver=${9:-}
+rustc=$7
+driver=${8:-}
 
 failures=0
+# A path as the packaged programs see it: the runner maps it (Wine's drive for the host's root, or the
+# native path on Windows).
+windows_path() { sh "$wine_run" --path "$1"; }
 pass() { echo "ok   $1"; }
 fail() {
     echo "FAIL $1"
@@ -58,6 +60,7 @@ $package/SHA256SUMS
 $package/docs/plugin-contract.md
 $package/docs/korvane-check-windows.yml
 $package/pluginkit/include/korvane_plugin.h
+$package/pluginkit/include/korvane_plugin_cxx.h
 $package/lib/cmake/KorvanePlugin/KorvanePluginConfig.cmake
 $package/lib/cmake/KorvanePlugin/KorvanePluginConfigVersion.cmake
 $package/lib/cmake/KorvanePlugin/KorvanePluginFunctions.cmake
@@ -69,6 +72,7 @@ $package/samples/mySampleLibrary/mySampleLibrary.c
 $package/samples/cpp/cppSampleLibrary.cpp
 $package/samples/rust/rustSampleLibrary.rs
 $package/samples/rust/Cargo.toml
+$package/samples/rust/Cargo.lock
 $package/samples/rust/.cargo/config.toml
 FILES
 # The Rust sample's library is built only where a rustc with the Windows target is.
@@ -87,6 +91,8 @@ for pair in packaging/README-authors.md:README-authors.md LICENSE:LICENSE docs/p
     pluginkit/cmake/toolchain-mingw-clang.cmake:lib/cmake/KorvanePlugin/toolchain-mingw-clang.cmake \
     samples/rust/Cargo.toml:samples/rust/Cargo.toml samples/rust/.cargo/config.toml:samples/rust/.cargo/config.toml \
     pluginkit/include/korvane_plugin.h:pluginkit/include/korvane_plugin.h \
+    pluginkit/include/korvane_plugin_cxx.h:pluginkit/include/korvane_plugin_cxx.h \
+    samples/rust/Cargo.lock:samples/rust/Cargo.lock \
     packaging/README.txt:README.txt packaging/THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt \
     pluginkit/cmake/KorvanePluginConfig.cmake:lib/cmake/KorvanePlugin/KorvanePluginConfig.cmake \
     pluginkit/cmake/KorvanePluginConfigVersion.cmake:lib/cmake/KorvanePlugin/KorvanePluginConfigVersion.cmake \
@@ -103,7 +109,7 @@ cmp -s "$root/mySampleLibrary.dll" "$root/samples/mySampleLibrary.dll" ||
 # Every path the shipped documents name is in the package.
 python=python3
 [ -x /usr/bin/python3 ] && python=/usr/bin/python3 # Debian's, with python3-yaml
-if "$python" "$source/tests/package/doc-paths.py" "$root" README.txt README-authors.md docs/plugin-contract.md \
+if "$python" "$source/tests/docs/doc_paths.py" "$root" README.txt README-authors.md docs/plugin-contract.md \
     docs/korvane-check-windows.yml >"$work/doc-paths.txt" 2>&1; then
     pass "every path named in README.txt, README-authors.md, docs/plugin-contract.md and the CI example is in the package ($(grep -c '^found' "$work/doc-paths.txt") named)"
 else
@@ -160,14 +166,10 @@ page="$root/docs/plugin-contract.md"
 sed -n '/<!-- minimal-library/,$p' "$page" | sed -n '/^```c$/,/^```$/p' | sed '1d;$d' >"$built/hello.c"
 if (cd "$root" && "$cc" -O2 -shared -static-libgcc -I pluginkit/include "$built/hello.c" -o "$built/hello.dll" &&
     "$cc" -O2 -shared -static-libgcc -I pluginkit/include samples/mySampleLibrary/mySampleLibrary.c \
-        -o "$built/c-sample.dll" &&
-    "$cxx" -std=c++20 -O2 -fno-exceptions -fno-rtti -fno-threadsafe-statics -I pluginkit/include \
-        -c samples/cpp/cppSampleLibrary.cpp -o "$built/cppSampleLibrary.o" &&
-    "$cc" -shared -static-libgcc "$built/cppSampleLibrary.o" -o "$built/cpp-sample.dll") >"$work/compile.log" 2>&1; then
-    pass "the minimal library and both samples in C and C++ build from the package"
-    check hello "Z:$built/hello.dll" 'answer: 13 code units "Hello, Edit1!"'
-    check built-c-sample "Z:$built/c-sample.dll" 'answer: 5 code units "1tidE"'
-    check built-cpp-sample "Z:$built/cpp-sample.dll" 'answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"'
+        -o "$built/c-sample.dll") >"$work/compile.log" 2>&1; then
+    pass "the minimal library and the C sample build from the package"
+    check hello "$(windows_path "$built/hello.dll")" 'answer: 13 code units "Hello, Edit1!"'
+    check built-c-sample "$(windows_path "$built/c-sample.dll")" 'answer: 5 code units "1tidE"'
 else
     fail "building from the package:"
     sed 's/^/     | /' "$work/compile.log"
@@ -285,12 +287,35 @@ doc_build() {
 
 for document in "$page" "$authors"; do
     doc_build "$document" "build: gcc" hello.dll &&
-        check "$(basename "$document" .md)-gcc" "Z:$library" 'answer: 13 code units "Hello, Edit1!"'
+        check "$(basename "$document" .md)-gcc" "$(windows_path "$library")" 'answer: 13 code units "Hello, Edit1!"'
 done
+# The C++ sample by the page's commands: std::wstring, std::map and an exception of its own, its C++
+# run time linked in statically.
+cpp_answer='answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"'
+doc_build "$page" "build: gcc-cpp" cppSampleLibrary.dll && check page-gcc-cpp "$(windows_path "$library")" "$cpp_answer"
+doc_build "$authors" "build: gcc-cpp" cppSampleLibrary.dll &&
+    check authors-gcc-cpp "$(windows_path "$library")" "$cpp_answer"
 if command -v clang >/dev/null && command -v ld.lld >/dev/null; then
-    doc_build "$page" "build: clang" hello.dll && check page-clang "Z:$library" 'answer: 13 code units "Hello, Edit1!"'
+    doc_build "$page" "build: clang" hello.dll && check page-clang "$(windows_path "$library")" 'answer: 13 code units "Hello, Edit1!"'
+    doc_build "$page" "build: clang-cpp" cppSampleLibrary.dll &&
+        check page-clang-cpp "$(windows_path "$library")" "$cpp_answer"
+    # The Microsoft ABI: the header as C and as C++ for x86_64-pc-windows-msvc, and hello.c built for it.
+    for language in c c++; do
+        if clang -x "$language" --target=x86_64-pc-windows-msvc -fgnuc-version=4.2.1 -fsyntax-only -Wall -Wextra \
+            -Werror -isystem /usr/x86_64-w64-mingw32/include -I "$root/pluginkit/include" "$built/hello.c" \
+            >"$work/msvc-$language.log" 2>&1; then
+            pass "korvane_plugin.h compiles as $language for x86_64-pc-windows-msvc, with no warning"
+        else
+            fail "korvane_plugin.h as $language for x86_64-pc-windows-msvc:"
+            sed 's/^/     | /' "$work/msvc-$language.log"
+        fi
+    done
+    if doc_build "$page" "build: clang-msvc" hello.dll; then
+        check page-clang-msvc "$(windows_path "$library")" 'answer: 13 code units "Hello, Edit1!"'
+        press "the Microsoft ABI's hello.dll" "$library" 'Hello, Edit1!'
+    fi
 else
-    pending "the page's clang command: no clang and ld.lld on this machine"
+    pending "the page's clang commands: no clang and ld.lld on this machine"
 fi
 
 # Rust both ways: the rustc first on PATH (rustup's, once the target is added; or Debian's where it is
@@ -302,7 +327,7 @@ has_windows_target() {
 rust_answer='"Edit1" has 5 characters'
 rust_way() { # NAME MARK OUTPUT
     if doc_build "$page" "$2" "$3"; then
-        check "$1" "Z:$library" "answer: 24 code units \"$rust_answer\""
+        check "$1" "$(windows_path "$library")" "answer: 24 code units \"$rust_answer\""
         ctest_prebuilt "$1" "$library" && press "$1 rustSampleLibrary.dll" "$library" "$rust_answer"
     fi
 }
@@ -327,6 +352,24 @@ if has_windows_target /usr/bin/rustc; then
 else
     pending "the page's Debian rustc and cargo commands: no /usr/bin/rustc with libstd-rust-dev-windows"
 fi
+# A cargo that comes first on PATH and is not Debian's (rustup's) runs in the sample's folder first, as a
+# reader might: whatever it makes of it, Debian's cargo must build there afterwards with the shipped lock
+# file unchanged.
+if [ -x /usr/bin/cargo ] && has_windows_target /usr/bin/rustc; then
+    lock_dir="$work/cargo-both"
+    rm -rf "$lock_dir" && cp -R "$root/samples/rust" "$lock_dir"
+    first=$(command -v cargo)
+    [ "$first" != /usr/bin/cargo ] && (cd "$lock_dir" && cargo build --target x86_64-pc-windows-gnu --release) \
+        >"$work/cargo-first.log" 2>&1
+    if (cd "$lock_dir" && RUSTC=/usr/bin/rustc /usr/bin/cargo build --target x86_64-pc-windows-gnu --release) \
+        >"$work/cargo-both.log" 2>&1 && cmp -s "$lock_dir/Cargo.lock" "$root/samples/rust/Cargo.lock"; then
+        pass "Debian's cargo builds the sample after $first did, and the shipped Cargo.lock is unchanged"
+    else
+        fail "Debian's cargo after $first, or the lock file changed:"
+        sed 's/^/     | /' "$work/cargo-both.log"
+        diff "$lock_dir/Cargo.lock" "$root/samples/rust/Cargo.lock" | sed 's/^/     | /'
+    fi
+fi
 [ "$rustc" != "-" ] && press "samples/rustSampleLibrary.dll" "$root/samples/rustSampleLibrary.dll" "$rust_answer"
 press "samples/cppSampleLibrary.dll" "$root/samples/cppSampleLibrary.dll" eDIT1
 
@@ -339,8 +382,7 @@ cmake_project() {
         cmake --build "$work/cmake-$1/build" && ctest --test-dir "$work/cmake-$1/build" --output-on-failure) \
         >"$work/cmake-$1.log" 2>&1
 }
-mkdir -p "$work/cmake-hello" "$work/cmake-cpp" "$work/cmake-needs-runtime" "$work/cmake-static-runtime" \
-    "$work/cmake-version"
+mkdir -p "$work/cmake-hello" "$work/cmake-version"
 block "$page" cmake-package >"$work/cmake-hello/CMakeLists.txt"
 cp "$built/hello.c" "$work/cmake-hello/"
 if cmake_project hello && [ -f "$work/cmake-hello/build/hello.dll" ] &&
@@ -352,28 +394,75 @@ else
     sed 's/^/     | /' "$work/cmake-hello/CMakeLists.txt" "$work/cmake-hello.log"
 fi
 
-# C++ through the package: built without its run time, linked by the C driver.
-cat >"$work/cmake-cpp/CMakeLists.txt" <<CMAKE
+# C++ through the package with each toolchain file: the packaged C++ sample, and a library that throws
+# and catches an exception of its own in every call, both with std::wstring and the C++ run time linked
+# statically by korvane_add_plugin, each checked by ctest's KorvaneCheck (its leak series: 200 loads).
+cat >"$work/Thrower.cpp" <<'CPP'
+#include <korvane_plugin_cxx.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+namespace
+{
+struct Refused : std::runtime_error
+{
+    Refused() : std::runtime_error("refused") {}
+};
+std::wstring Checked(const std::wstring&)
+{
+    throw Refused();
+}
+} // namespace
+KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
+{
+    std::vector<std::wstring> parts{text, L"!"};
+    try
+    {
+        parts.front() = Checked(parts.front());
+    }
+    catch (const Refused& refused)
+    {
+        parts.back() = std::wstring(L" ") + static_cast<wchar_t>(refused.what()[0]);
+    }
+    const std::wstring answer = parts.front() + parts.back();
+    return KorvaneMakeAnswer(answer.c_str(), answer.size());
+}
+CPP
+for compiler in gcc clang; do
+    name=cpp-$compiler
+    if [ "$compiler" = clang ] && ! { command -v clang && command -v ld.lld; } >/dev/null; then
+        pending "$name: no clang and ld.lld on this machine"
+        continue
+    fi
+    mkdir -p "$work/cmake-$name"
+    cp "$work/Thrower.cpp" "$work/cmake-$name/"
+    cat >"$work/cmake-$name/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
-project(CppSample LANGUAGES C CXX)
+project(CppLibraries LANGUAGES C CXX)
 enable_testing()
 find_package(KorvanePlugin 1 REQUIRED)
 korvane_add_plugin(cppSample "$root/samples/cpp/cppSampleLibrary.cpp")
 korvane_add_plugin_check(cppSample)
+korvane_add_plugin(thrower Thrower.cpp)
+korvane_add_plugin_check(thrower)
 CMAKE
-if cmake_project cpp && [ -f "$work/cmake-cpp/build/cppSample.dll" ]; then
-    pass "korvane_add_plugin builds the packaged C++ sample as cppSample.dll"
-    ctest_passed cmake-cpp "$work/cmake-cpp/build" cppSample
-else
-    fail "korvane_add_plugin on the packaged C++ sample:"
-    sed 's/^/     | /' "$work/cmake-cpp.log"
-fi
+    if (cmake -S "$work/cmake-$name" -B "$work/cmake-$name/build" -DCMAKE_TOOLCHAIN_FILE="$root/lib/cmake/KorvanePlugin/toolchain-mingw-$compiler.cmake" \
+        -DCMAKE_PREFIX_PATH="$root" && cmake --build "$work/cmake-$name/build" &&
+        ctest --test-dir "$work/cmake-$name/build" --output-on-failure) >"$work/cmake-$name.log" 2>&1; then
+        pass "$name: korvane_add_plugin builds the C++ sample and a library that throws in every call, with toolchain-mingw-$compiler.cmake"
+    else
+        fail "$name: korvane_add_plugin with C++ libraries and toolchain-mingw-$compiler.cmake:"
+        tail -n 30 "$work/cmake-$name.log" | sed 's/^/     | /'
+    fi
+    ctest_passed "cmake-$name" "$work/cmake-$name/build" cppSample
+    ctest_passed "cmake-$name" "$work/cmake-$name/build" thrower &&
+        press "$name thrower.dll" "$work/cmake-$name/build/thrower.dll" 'Edit1 r'
+done
 
-# A C++ library that needs the C++ run time (std::wstring, operator new) must not build: the check
-# after linking finds libstdc++-6.dll among its imports and says what works instead. Linked with a
-# static C++ run time, as the message warns, it builds and KorvaneCheck's leak check fails it.
-for dir in needs-runtime static-runtime; do
-    cat >"$work/cmake-$dir/NeedsRuntime.cpp" <<'CPP'
+# Without korvane_plugin_cxx.h the same static C++ run time keeps its pool at every unload, and
+# KorvaneCheck's leak check fails the library.
+mkdir -p "$work/cmake-static-runtime"
+cat >"$work/cmake-static-runtime/NeedsRuntime.cpp" <<'CPP'
 #include <korvane_plugin.h>
 #include <string>
 KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
@@ -382,35 +471,22 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
     return KorvaneMakeAnswer(copy.c_str(), copy.size());
 }
 CPP
-    cat >"$work/cmake-$dir/CMakeLists.txt" <<'CMAKE'
+cat >"$work/cmake-static-runtime/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(NeedsRuntime LANGUAGES C CXX)
 enable_testing()
 find_package(KorvanePlugin 1 REQUIRED)
 korvane_add_plugin(needsRuntime NeedsRuntime.cpp)
-target_compile_options(needsRuntime PRIVATE -fexceptions)
 korvane_add_plugin_check(needsRuntime)
 CMAKE
-done
-echo 'target_link_options(needsRuntime PRIVATE -static-libstdc++ -static)' >>"$work/cmake-static-runtime/CMakeLists.txt"
-if cmake_project needs-runtime; then
-    fail "korvane_add_plugin linked a C++ library that uses std::wstring (the C++ run time slipped in)"
-elif tr -s ' \n' ' ' <"$work/cmake-needs-runtime.log" |
-    grep -q 'needsRuntime.dll imports libstdc++-6.dll, which Windows does not have .* write the C++ without its run time, as samples/cpp/cppSampleLibrary.cpp' &&
-    [ ! -f "$work/cmake-needs-runtime/build/needsRuntime.dll" ]; then
-    pass "korvane_add_plugin refuses a C++ library that uses std::wstring: it imports libstdc++-6.dll; the message points to the C++ sample"
-else
-    fail "korvane_add_plugin on a library that uses std::wstring failed, but not for libstdc++-6.dll with the way out:"
-    tail -n 20 "$work/cmake-needs-runtime.log" | sed 's/^/     | /'
-fi
 report="$work/cmake-static-runtime/build/korvane-check-needsRuntime.xml"
 if cmake_project static-runtime; then
-    fail "a library with a static C++ run time passed KorvaneCheck, though the link check's message says it fails"
+    fail "a library with a static C++ run time and without korvane_plugin_cxx.h passed KorvaneCheck"
 elif [ -f "$work/cmake-static-runtime/build/needsRuntime.dll" ] && [ -f "$report" ] &&
     grep -A1 'name="no-memory-leak' "$report" | grep -q '<failure'; then
-    pass "with -static-libstdc++ -static it links, and ctest's KorvaneCheck fails its leak check, as the link check's message says"
+    pass "a static C++ run time without korvane_plugin_cxx.h links, and ctest's KorvaneCheck fails its leak check"
 else
-    fail "a library with a static C++ run time: expected it to link and fail KorvaneCheck's memory leak check:"
+    fail "a static C++ run time without korvane_plugin_cxx.h: expected it to link and fail KorvaneCheck's memory leak check:"
     tail -n 30 "$work/cmake-static-runtime.log" | sed 's/^/     | /'
     [ -f "$report" ] && grep -i -A2 'leak' "$report" | head -n 12 | sed 's/^/     | /'
 fi

@@ -5,7 +5,7 @@
 . "$(dirname "$0")/window-script.sh"
 
 set_dpi() {
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 </dev/null
+    sh "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
 }
 # The suite's prefix is at 96 dpi; whatever happens here, it is left so.
 trap 'set_dpi 96' EXIT

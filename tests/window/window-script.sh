@@ -26,7 +26,7 @@ make_case() {
 # Starts Korvane.exe of the case folder in the background; its process id is in korvane_pid. Wine's
 # output goes to a file: a pipe would be held open by Wine's helper processes.
 start_korvane() {
-    (cd "$case_dir" && exec wine Korvane.exe >"$case_dir/korvane-output.log" 2>&1 </dev/null) &
+    (cd "$case_dir" && exec sh "$wine_run" --exec Korvane.exe >"$case_dir/korvane-output.log" 2>&1 </dev/null) &
     korvane_pid=$!
 }
 

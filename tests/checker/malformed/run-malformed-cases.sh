@@ -37,7 +37,7 @@ while IFS='|' read -r library expected holds lacks options; do
     started=$(date +%s)
     # $options is split into words on purpose.
     # shellcheck disable=SC2086
-    run_checker $options "Z:$files/$library"
+    run_checker $options "$(sh "$wine_run" --path "$files/$library")"
     took=$(($(date +%s) - started))
     summaries=$(grep -c '^Summary: ' "$output")
     if [ "$code" -eq "$expected" ] && grep -q -F -- "$holds" "$output" &&
