@@ -34,14 +34,14 @@ catalogue = catalogue_rows()
 ids = [row[0] for row in catalogue]
 expect(len(ids) == len(set(ids)) and len(ids) > 10, f"the catalogue lists each id once: {ids}")
 expect(all(re.fullmatch(r"[a-z]+(-[a-z]+)*", key) for key in ids), f"ids are kebab-case: {ids}")
-inputs = ["empty text", "ASCII", "Polish letters", "surrogate pairs", "unpaired surrogates", "a text of 1 MiB"]
+inputs = ["empty", "ascii", "polish", "pairs", "unpaired", "1mib"]
 
 # JSON: one object per library, every finding with its id, status, round, expected and found.
 with open(json_file, encoding="utf-8") as file:
     results = json.load(file)
 libraries = results["libraries"]
-expect([lib["library"].rsplit("\\", 1)[-1] for lib in libraries] == ["mySampleLibrary.dll", "wrong_size_header.dll"],
-       "one object per library, in the order given")
+expect([re.split(r"[\\/]", lib["library"])[-1] for lib in libraries] == ["mySampleLibrary.dll", "wrong_size_header.dll"],
+       "one object per library, in the order given, as the command line gave it")
 expect([(lib["result"], lib["exitCode"]) for lib in libraries] == [("pass", 0), ("fail", 1)],
        f"results: {[(lib['result'], lib['exitCode']) for lib in libraries]}")
 json_ids = set()

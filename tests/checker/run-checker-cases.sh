@@ -95,7 +95,7 @@ tests/checker/libs/tiny_block.dll|1|FAIL size-header: expected the uint32 in fro
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20 --verbose
 tests/checker/libs/hangs.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|found its DllMain (DLL_PROCESS_ATTACH) had not returned after 2 s with the input "empty text": it hangs|--timeout 2
-tests/checker/libs/hangs_loading.dll|1|The other inputs are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
+tests/checker/libs/hangs_loading.dll|1|The other rounds are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
 tests/checker/libs/exits_zero.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
 tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "ASCII"
 tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "ASCII" (status C0000409
@@ -106,7 +106,7 @@ tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; 
 tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
 tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process's private memory not to grow with loads, calls and unloads; found the process's private memory grew by 6|--repeat 30
 tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 1.00 per load, over loads 21 to 200
-tests/checker/libs/static_cxx_runtime.dll|1|after load 200): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
+tests/checker/libs/static_cxx_runtime.dll|1|after load 200; the limit is 2 KiB): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
 tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 2.00 per load, over loads 6 to 50|--repeat 50
 tests/fixtures/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
 tests/fixtures/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
@@ -127,7 +127,7 @@ tests/checker/libs/no_such_library.dll|2|Cannot check: no such file:
 bin/mySampleLibrary.dll|0|!PASS|--repeat 0
 bin/mySampleLibrary.dll|0|![1/6]|--repeat 0
 bin/mySampleLibrary.dll|0|!answer:|--repeat 0
-bin/mySampleLibrary.dll|0|Summary: 6 checks, 6 passed, 0 failed; skipped as asked: all but no-fault: the library keeps Korvane's contract.|--only no-fault --repeat 0
+bin/mySampleLibrary.dll|0|Summary: 6 checks, 6 passed, 0 failed; skipped as asked: all but no-fault: the library keeps Korvane's contract.|--only no-fault --repeat 0 --generated 0 --fail-alloc none
 tests/checker/libs/leaks_handle.dll|0|skipped as asked: no-memory-leak and no-handle-leak: the library keeps Korvane's contract.|--skip no-memory-leak,no-handle-leak --repeat 20
 bin/mySampleLibrary.dll|2|KorvaneCheck: no check has the id "nonsense" (--list-checks lists them)|--only no-fault,nonsense
 tests/checker/libs/imports_vcruntime.dll|1|1 warning, counted as a failure (--strict): the library breaks Korvane's contract.|--strict --repeat 0

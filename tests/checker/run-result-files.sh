@@ -15,7 +15,7 @@ sh "$wine_run" "$checker" --list-checks >"$work/catalogue.txt"
 status=0
 # Paths as the checker sees them: the runner maps them (under Wine, its drive for the host's root).
 path() { sh "$wine_run" --path "$1"; }
-sh "$wine_run" "$checker" --repeat 0 --skip no-thread-left --json "$(path "$work/results.json")" \
+sh "$wine_run" "$checker" --repeat 0 --generated 0 --fail-alloc none --skip no-thread-left --json "$(path "$work/results.json")" \
     --junit "$(path "$work/results.xml")" "$(path "$build/bin/mySampleLibrary.dll")" \
     "$(path "$build/tests/checker/libs/wrong_size_header.dll")" >"$work/output.txt" || status=$?
 if [ "$status" -ne 1 ]; then

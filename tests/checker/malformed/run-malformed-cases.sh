@@ -56,15 +56,15 @@ while IFS='|' read -r library expected holds lacks options; do
 done <<'TABLE'
 export_count_lies.dll|1|ended the process while GetProcAddress looked up GetMyText (its export table)|in its DllMain|--repeat 0
 export_names_outside.dll|1|found none (part of its export directory lies outside the image; the checker read only what lies inside)||--repeat 0
-imports_itself.dll|0|PASS import-found 0\..\imports_itself.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found the library itself|1\..\imports_itself.dll|--verbose --repeat 0
+imports_itself.dll|0|PASS import-found 0\..\imports_itself.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found the library itself|1\..\imports_itself.dll|--verbose --repeat 0
 import_name_escapes.dll|0|PASS import-found odd\x{000D}\x{000A}Summary: FAKE keeps Korvane's contract.\x{000D}\x{000A}\x{001B}[2J.dll: expected||--verbose --repeat 0
 deep/a/b/import_path_escapes.dll|1|found a name with folders in it, which the loader takes relative to each folder it looks in, and no file where it leads|found it beside the library|--repeat 0
-import_absolute.dll|0|WARN import-found C:\windows\system32\kernel32.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found an absolute path, which the loader takes as it is: a file lies there on this machine||--repeat 0
+import_absolute.dll|0|WARN import-found C:\windows\system32\kernel32.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found an absolute path, which the loader takes as it is: a file lies there on this machine||--repeat 0
 import_list_ends.dll|0|: the library keeps Korvane's contract.|nosuch_|--verbose --repeat 0
-import_unused_missing.dll|0|PASS import-found nosuch_unused.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found nothing imported from it (its lookup list is empty), so the loader skips it without looking for it||--verbose --repeat 0
+import_unused_missing.dll|0|PASS import-found nosuch_unused.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found nothing imported from it (its lookup list is empty), so the loader skips it without looking for it||--verbose --repeat 0
 export_forwarded.dll|1|found a forwarder, "nosuch_forward.GetMyText": the export names a function of another DLL instead of code of the library||--repeat 0
 export_near_misses.dll|1|found none, but "GetMyText\x{000D}\x{000A}\x{001B}[2JSummary: FAKE" "GetMyText_00" "GetMyText_01" "GetMyText_02" "GetMyText_03" "GetMyText_04" "GetMyText_05" "GetMyText_06" "GetMyText_07" "GetMyText_08" and 20 more (the name must be exactly GetMyText||--repeat 0
-import_latin1.dll|0|PASS import-found café.dll: expected it beside the library (so beside Korvane.exe) or in the system folder, where Korvane's search looks; found it beside the library (ship it with the library)||--verbose --repeat 0
+import_latin1.dll|0|PASS import-found café.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it beside the library (ship it with the library)||--verbose --repeat 0
 TABLE
 rm -f "$output"
 echo "$cases cases, $failures failed"
