@@ -37,6 +37,8 @@ AddressSpaceFigures ReadAddressSpace()
     {
         if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
             figures.privateBytes += region.RegionSize;
+        if (region.State != MEM_FREE && region.Type == MEM_PRIVATE)
+            figures.addressSpaceBytes += region.RegionSize;
         if (region.State == MEM_COMMIT && region.Type == MEM_IMAGE)
             figures.imageBytes += region.RegionSize;
         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize;

@@ -26,8 +26,9 @@ MemoryFigures ReadMemory(HANDLE process);
 // the counters, and the same on Windows and Wine.
 struct AddressSpaceFigures
 {
-    std::size_t privateBytes = 0; // committed private memory
-    std::size_t imageBytes = 0;   // committed memory of mapped executables and DLLs
+    std::size_t privateBytes = 0;      // committed private memory
+    std::size_t addressSpaceBytes = 0; // private address space, reserved or committed
+    std::size_t imageBytes = 0;        // committed memory of mapped executables and DLLs
 };
 
 AddressSpaceFigures ReadAddressSpace();

@@ -46,6 +46,11 @@ enum class LeftoverKind
     UiLanguage,      // SetThreadUILanguage, which some systems accept without showing it
     ThreadPriority,  // SetThreadPriority on the caller's thread
     ThreadAffinity,  // SetThreadAffinityMask on the caller's thread
+    ModuleLoaded,    // LoadLibrary of another DLL, never freed
+    CriticalSection, // InitializeCriticalSection on memory of the library's, never deleted
+    SrwLock,         // an SRW lock in the library's memory, still held at the unload (seen, nothing to undo)
+    LoaderCall,      // LoadLibrary or FreeLibrary inside the library's DllMain (seen, nothing to undo)
+    ThreadWait,      // a wait for a thread inside the library's DllMain (seen, nothing to undo)
     DllDirectory,    // AddDllDirectory
 };
 
@@ -55,6 +60,7 @@ struct Leftover
     LibraryPhase madeIn;
     std::wstring what;          // for a person: "a thread timer (id 32767, every 100 ms)"
     std::uintptr_t address = 0; // the procedure or callback, where there is one
+    bool undone = true;         // false for what was only seen, with nothing to undo
 };
 
 // "load", "call", "unload".

@@ -322,6 +322,19 @@ void LibraryWatch::UndoRegistrations()
         TlsFree(static_cast<DWORD>(entry.handle));
         describe(entry, L"a thread-local storage slot (TlsAlloc, slot " + std::to_wstring(entry.handle) + L")");
     });
+    // Before the library's memory goes: a critical section there, left initialised, would stay in the
+    // process's list of them.
+    registrations_->EndEach({LeftoverKind::CriticalSection}, [&](Registrations::Entry& entry) {
+        DeleteCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(entry.handle));
+        describe(entry, L"a critical section at " + at(entry.handle) +
+                            L" (InitializeCriticalSection), left "
+                            L"initialised in the library's memory");
+    });
+    if (describe_)
+        for (const std::uintptr_t lock : registrations_->LocksHeld())
+            registrations_->AddUndone({LeftoverKind::SrwLock, registrations_->Phase(),
+                                       L"an SRW lock at " + at(lock) + L" still held when the library was unloaded", 0,
+                                       false});
     // A queued call or a reply still to come reaches only the gate, which is closed.
     registrations_->EndEach({LeftoverKind::QueuedCall}, [&](Registrations::Entry& entry) {
         describe(entry, std::wstring(entry.detail == thread_ ? L"a call queued to the calling thread"

@@ -127,6 +127,7 @@ struct LibraryWatch::Notification
     static VOID CALLBACK OnNotice(ULONG reason, const LoaderNotice* notice, void* context)
     {
         auto& watch = *static_cast<LibraryWatch*>(context);
+        watch.registrations_->LoaderChanged();
         if (reason == ModuleLoaded)
         {
             runtime::ForgetUnloadedRange(reinterpret_cast<std::uintptr_t>(notice->base), notice->size);
@@ -309,6 +310,12 @@ bool LibraryWatch::AfterUnload()
 {
     if (!libraryUnloaded_)
         UndoWhatIsLeft();
+    // The references it kept to other DLLs, given back once it is gone: nobody else holds them.
+    registrations_->EndEach({LeftoverKind::ModuleLoaded}, [&](Registrations::Entry& entry) {
+        FreeLibrary(reinterpret_cast<HMODULE>(entry.handle));
+        if (describe_)
+            registrations_->Describe(entry, L"a reference to " + entry.description + L" (LoadLibrary), never freed");
+    });
     return !libraryUnloaded_;
 }
 

@@ -1,10 +1,16 @@
 // The loader's functions: a library that looks a system function up by name at run time gets the
-// session's own, as one that imports it does.
+// session's own, as one that imports it does; the DLLs it loads are written down, to be freed if it
+// does not free them; and a LoadLibrary or FreeLibrary inside its DllMain, where the loader's lock is
+// held, is said.
 
+#include "libcall/watch/ActiveRegistrations.h"
 #include "libcall/watch/Interposed.h"
 #include "libcall/watch/SystemModules.h"
+#include "runtime/win32/ModuleName.h"
 
 #include <array>
+#include <string>
+#include <type_traits>
 
 #include <windows.h>
 
@@ -24,8 +30,96 @@ FARPROC WINAPI OwnGetProcAddress(HMODULE module, LPCSTR name)
     return found;
 }
 
+bool InDllMain(const Registrations& registrations)
+{
+    return GetCurrentThreadId() == registrations.SessionThread() && registrations.Phase() != LibraryPhase::Call;
+}
+
+std::wstring InWhichDllMain(const Registrations& registrations)
+{
+    return registrations.Phase() == LibraryPhase::Load ? L" in its DllMain at the load"
+                                                       : L" in its DllMain at the unload";
+}
+
+template <typename Char> std::wstring Named(const Char* name)
+{
+    if (name == nullptr)
+        return L"NULL";
+    std::wstring text = L"\"";
+    for (; *name != 0; ++name)
+        text += static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(*name));
+    return text + L"\"";
+}
+
+// Loads `name` with `load`: a load inside the library's DllMain that mapped a module (and so ran its
+// DllMain under the loader's lock) is said, a reference to a module already there is harmless; and the
+// reference is one the library owes, unless it loaded itself (which keeps it loaded: the checker says
+// so otherwise).
+template <typename Char, typename Load> HMODULE Loaded(const Char* name, const wchar_t* function, Load load)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations)
+        return load();
+    const unsigned long changesBefore = registrations->LoaderChanges();
+    const HMODULE module = load();
+    if (InDllMain(*registrations) && registrations->LoaderChanges() != changesBefore)
+        registrations->Saw(LeftoverKind::LoaderCall, [&] {
+            return std::wstring(function) + L"(" + Named(name) + L")" + InWhichDllMain(*registrations);
+        });
+    if (module != nullptr && module != registrations->Library())
+        registrations->Add(LeftoverKind::ModuleLoaded, reinterpret_cast<std::uintptr_t>(module), 0, 0,
+                           registrations->Describes() ? runtime::ModuleFileName(module) : std::wstring());
+    return module;
+}
+
+HMODULE WINAPI OwnLoadLibraryW(LPCWSTR name)
+{
+    return Loaded(name, L"LoadLibraryW", [&] { return LoadLibraryW(name); });
+}
+
+HMODULE WINAPI OwnLoadLibraryA(LPCSTR name)
+{
+    return Loaded(name, L"LoadLibraryA", [&] { return LoadLibraryA(name); });
+}
+
+HMODULE WINAPI OwnLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags)
+{
+    return Loaded(name, L"LoadLibraryExW", [&] { return LoadLibraryExW(name, file, flags); });
+}
+
+HMODULE WINAPI OwnLoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags)
+{
+    return Loaded(name, L"LoadLibraryExA", [&] { return LoadLibraryExA(name, file, flags); });
+}
+
+BOOL WINAPI OwnFreeLibrary(HMODULE module)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations)
+        return FreeLibrary(module);
+    registrations->End(LeftoverKind::ModuleLoaded, reinterpret_cast<std::uintptr_t>(module));
+    // The name first: the module may be gone afterwards.
+    const std::wstring name = registrations->Describes() ? runtime::ModuleFileName(module) : std::wstring();
+    const unsigned long changesBefore = registrations->LoaderChanges();
+    const BOOL freed = FreeLibrary(module);
+    if (InDllMain(*registrations) && registrations->LoaderChanges() != changesBefore)
+        registrations->Saw(LeftoverKind::LoaderCall,
+                           [&] { return L"FreeLibrary(" + name + L")" + InWhichDllMain(*registrations); });
+    return freed;
+}
+
+template <typename Function> void* Own(Function function) noexcept
+{
+    return reinterpret_cast<void*>(function);
+}
+
 const std::array loaderCalls{
-    InterposedFunction{"GetProcAddress", reinterpret_cast<void*>(&OwnGetProcAddress)},
+    InterposedFunction{"FreeLibrary", Own(&OwnFreeLibrary)},
+    InterposedFunction{"GetProcAddress", Own(&OwnGetProcAddress)},
+    InterposedFunction{"LoadLibraryA", Own(&OwnLoadLibraryA)},
+    InterposedFunction{"LoadLibraryExA", Own(&OwnLoadLibraryExA)},
+    InterposedFunction{"LoadLibraryExW", Own(&OwnLoadLibraryExW)},
+    InterposedFunction{"LoadLibraryW", Own(&OwnLoadLibraryW)},
 };
 
 } // namespace

@@ -70,6 +70,12 @@ bool Registrations::IsLibraryAddress(std::uintptr_t address) const noexcept
     return false;
 }
 
+HMODULE Registrations::Library() const noexcept
+{
+    const std::lock_guard hold(lock_);
+    return modules_.empty() ? nullptr : reinterpret_cast<HMODULE>(modules_.front().base);
+}
+
 std::wstring Registrations::Whereabouts(std::uintptr_t address) const
 {
     wchar_t offset[24];
@@ -224,6 +230,41 @@ void Registrations::AddUndone(Leftover leftover)
 {
     const std::lock_guard hold(lock_);
     undone_.push_back(std::move(leftover));
+}
+
+void Registrations::LockAcquired(std::uintptr_t lock)
+{
+    if (!IsLibraryAddress(lock))
+        return;
+    const std::lock_guard hold(lock_);
+    for (auto& [address, holders] : locksHeld_)
+        if (address == lock)
+        {
+            ++holders;
+            return;
+        }
+    locksHeld_.emplace_back(lock, 1u);
+}
+
+void Registrations::LockReleased(std::uintptr_t lock)
+{
+    const std::lock_guard hold(lock_);
+    for (auto held = locksHeld_.begin(); held != locksHeld_.end(); ++held)
+        if (held->first == lock)
+        {
+            if (--held->second == 0)
+                locksHeld_.erase(held);
+            return;
+        }
+}
+
+std::vector<std::uintptr_t> Registrations::LocksHeld() const
+{
+    const std::lock_guard hold(lock_);
+    std::vector<std::uintptr_t> locks;
+    for (const auto& [address, holders] : locksHeld_)
+        locks.push_back(address);
+    return locks;
 }
 
 std::vector<Leftover> Registrations::Leftovers() const

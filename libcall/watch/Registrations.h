@@ -76,6 +76,12 @@ class Registrations
     // The modules the library brought into the process during the session, itself first.
     void AddModule(HMODULE module);
     bool IsLibraryAddress(std::uintptr_t address) const noexcept;
+    // The library itself, the first of its modules (null before it is mapped).
+    HMODULE Library() const noexcept;
+    // Every module mapped or unmapped in the process while the session stands counts one: a call that
+    // changes the count made the loader run DllMains.
+    void LoaderChanged() noexcept { loaderChanges_.fetch_add(1, std::memory_order_relaxed); }
+    unsigned long LoaderChanges() const noexcept { return loaderChanges_.load(std::memory_order_relaxed); }
     // The module and offset of a library address ("mySampleLibrary.dll+0x1A20"), or the address.
     std::wstring Whereabouts(std::uintptr_t address) const;
 
@@ -117,11 +123,24 @@ class Registrations
     void ComUninitialized(bool ole);
     int OpenComInitializations(bool ole) const noexcept;
 
+    // SRW locks in the library's memory, held and let go of by the library's code; those still held
+    // when the library goes are said (there is no undoing them: whoever waits for one waits for ever).
+    void LockAcquired(std::uintptr_t lock);
+    void LockReleased(std::uintptr_t lock);
+    std::vector<std::uintptr_t> LocksHeld() const;
+
     // What the session ended, for an observer, in the order it was made.
     std::vector<Leftover> Leftovers() const;
     bool Describes() const noexcept { return describe_; }
     void Describe(Entry& entry, std::wstring what);
     void AddUndone(Leftover leftover);
+    // Something the library did that is not to be undone but to be said (when describing): a LoadLibrary
+    // inside its DllMain, say. `what` is asked for only then.
+    template <typename What> void Saw(LeftoverKind kind, What what)
+    {
+        if (describe_)
+            AddUndone({kind, Phase(), what(), 0, false});
+    }
 
   private:
     struct Module
@@ -137,9 +156,13 @@ class Registrations
     mutable std::mutex lock_;
     LibraryPhase phase_ = LibraryPhase::Load;
     std::vector<Module> modules_;
+    std::atomic<unsigned long> loaderChanges_{0};
     std::deque<Entry> entries_; // a deque: an entry stays where it is while more are added
     std::vector<std::unique_ptr<CallbackRecord>> records_;
     std::vector<Leftover> undone_; // found by comparison rather than registered (windows' procedures)
+    // Each SRW lock of the library's held now, with how many hold it: a lock taken and let go of a
+    // million times is one entry for as long as it is held.
+    std::vector<std::pair<std::uintptr_t, unsigned>> locksHeld_;
 };
 
 template <typename Each> void Registrations::EndEach(std::initializer_list<LeftoverKind> kinds, Each each)

@@ -64,7 +64,8 @@ while IFS='|' read -r library expected reason options; do
     fi
 done <<'TABLE'
 bin/mySampleLibrary.dll|0|answer: 5 code units "1tidE"|--verbose
-bin/mySampleLibrary.dll|0|PASS no-memory-leak: expected the process's private memory not to grow with loads, calls and unloads; found the process's private memory grew by 0.0 KiB per load, over loads 21 to 200|--verbose
+bin/mySampleLibrary.dll|0|PASS no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found |--verbose
+bin/mySampleLibrary.dll|0|PASS no-slot-left: expected every thread-local and fiber-local storage slot the library allocated freed again; found 0.00 TLS or FLS slots left|--verbose
 bin/mySampleLibrary.dll|0|PASS process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found they did, each within the limit of 10 s|--verbose
 bin/mySampleLibrary.dll|0|answer: 7 code units "c𐍈b😀a"|--timeout 5 --repeat 0 --verbose
 bin/cppSampleLibrary.dll|0|answer: 17 code units "zAŻÓŁĆ GĘŚLĄ JAŹŃ"|--verbose
@@ -104,10 +105,11 @@ tests/checker/libs/stack_overflow.dll|1|found it overflowed its stack in GetMyTe
 tests/checker/libs/needs_helper.dll|1|FAIL import-found checker_helper.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
 tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; found error 126
 tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
-tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected the process's private memory not to grow with loads, calls and unloads; found the process's private memory grew by 6|--repeat 30
-tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 1.00 per load, over loads 21 to 200
-tests/checker/libs/static_cxx_runtime.dll|1|after load 200; the limit is 2 KiB): a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH
-tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found the process's open handles grew by 2.00 per load, over loads 6 to 50|--repeat 50
+tests/checker/libs/leaks_memory.dll|1|FAIL no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found 65536 bytes in use in the heaps (at most 32 bytes), 1.00 heap blocks (at most 0.25)|--repeat 30
+tests/checker/libs/leaks_handle.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found 1.00 open handles (at most 0.25) per load over loads 21 to 200 (the first tenth warms up)
+tests/checker/libs/static_cxx_runtime.dll|1|heap blocks (at most 0.25)
+tests/checker/libs/static_cxx_runtime.dll|1|FAIL no-handle-leak: expected the process's open handles not to grow with loads, calls and unloads; found 2.00 open handles (at most 0.25) per load over loads 6 to 50|--repeat 50
+tests/checker/libs/static_cxx_runtime.dll|1|found 1.00 TLS or FLS slots left (Korvane freed them at each unload) (at most 0.00) per load over loads 6 to 50|--repeat 50
 tests/fixtures/leaves_thread.dll|1|FAIL no-thread-left: expected no thread of the library still running after the unload (it starts none, or ends each before its DllMain returns from DLL_PROCESS_DETACH); found 1 left: thread|--repeat 0
 tests/fixtures/leaves_thread.dll|1|leaves_thread.dll|--repeat 0
 tests/fixtures/leaves_thread.dll|1|FAIL no-late-call: expected nothing of the library's called after its unload, while the checker's thread went on with its messages, its alertable waits and its end; found a call into leaves_thread.dll+0x|--repeat 0
@@ -178,6 +180,22 @@ tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error m
 tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|a folder added to the library search (AddDllDirectory), left by GetMyText|--repeat 0
+tests/checker/libs/leaks_small_block.dll|1|FAIL no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found 512 bytes in use in the heaps (at most 32 bytes)|--repeat 30 --generated 0 --fail-alloc none
+tests/checker/libs/reserves_memory.dll|1|found 64.0 KiB of private address space (reserved or committed) (at most 4.0 KiB) per load over loads 4 to 30|--repeat 30 --generated 0 --fail-alloc none
+tests/fixtures/leaves_critical_section.dll|1|FAIL no-lock-left: expected every critical section the library initialised in its memory deleted again, and no SRW lock of its held when it goes; found a critical section at leaves_critical_section.dll+0x|--repeat 0 --generated 0
+tests/fixtures/leaves_held_lock.dll|1|found an SRW lock at leaves_held_lock.dll+0x|--repeat 0 --generated 0
+tests/fixtures/leaves_loaded_module.dll|1|FAIL no-module-left: expected every module the library loaded with LoadLibrary freed again, so that none stays in the process; found a reference to sensapi.dll (LoadLibrary), never freed, left by GetMyText; Korvane freed it once the library was unloaded|--repeat 0 --generated 0
+tests/checker/libs/loads_in_dllmain.dll|1|FAIL no-load-in-dllmain: expected no LoadLibrary or FreeLibrary inside its DllMain that loads or unloads a module, which runs that module's DllMain under the loader's lock; found LoadLibraryW("icmp.dll") in its DllMain at the load|--repeat 0 --generated 0
+tests/checker/libs/loads_in_dllmain.dll|1|!FAIL no-module-left|--repeat 0 --generated 0
+tests/checker/libs/waits_in_dllmain.dll|1|FAIL no-wait-in-dllmain: expected no wait for a thread inside its DllMain (a thread needs the loader's lock, which DllMain holds, to end); found WaitForSingleObject for a thread in its DllMain at the load|--repeat 0 --generated 0
+tests/checker/libs/slow_dllmain.dll|0|WARN load-time: expected its load, DllMain included, to take at most 200 ms (every press pays it); found 4|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/slow_dllmain.dll|1|WARN load-time|--repeat 0 --generated 0 --fail-alloc none --strict
+tests/checker/libs/writes_failed_alloc.dll|1|FAIL alloc-failure-handled: expected GetMyText to cope when KorvaneAlloc fails (returns NULL): no fault, and an answer of NULL or of what it could make; found "The library writes_failed_alloc.dll read or wrote memory it may not touch.|--repeat 0 --generated 0
+tests/checker/libs/writes_failed_alloc.dll|0|!FAIL|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/faults_for_unpaired.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library faults_for_unpaired.dll read or wrote memory it may not touch.|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/faults_for_page_lengths.dll|0|!FAIL|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/faults_for_page_lengths.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library faults_for_page_lengths.dll read or wrote memory it may not touch.|--repeat 0 --seed 1 --fail-alloc none
+tests/checker/libs/malloc_answer.dll|1|FAIL answer-block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found address|--repeat 0 --generated 0 --fail-alloc none
 bin/mySampleLibrary.dll|0|PASS no-late-call: expected nothing of the library's called after its unload|--verbose --repeat 0
 bin/mySampleLibrary.dll|2|KorvaneCheck: --repeat takes 0 (no leak check) or a count from 10 to 100000|--repeat 5
 bin/mySampleLibrary.dll|2|KorvaneCheck: --timeout takes whole seconds from 1 to 86400|--timeout 0

@@ -65,6 +65,17 @@ constexpr std::array kinds{
     KindInfo{LeftoverKind::ThreadAffinity, CheckId::ThreadSettings,
              L"SetThreadAffinityMask with the mask it found, before GetMyText returns"},
     KindInfo{LeftoverKind::DllDirectory, CheckId::ProcessSettings, L"RemoveDllDirectory it"},
+    KindInfo{LeftoverKind::ModuleLoaded, CheckId::NoModuleLeft,
+             L"FreeLibrary it once done, in GetMyText or in DllMain at DLL_PROCESS_DETACH"},
+    KindInfo{LeftoverKind::CriticalSection, CheckId::NoLockLeft,
+             L"DeleteCriticalSection it in DllMain at "
+             L"DLL_PROCESS_DETACH"},
+    KindInfo{LeftoverKind::SrwLock, CheckId::NoLockLeft,
+             L"release every lock it takes before GetMyText returns and before DllMain returns"},
+    KindInfo{LeftoverKind::LoaderCall, CheckId::NoLoadInDllMain,
+             L"load what it needs in GetMyText, or import it, and free it there"},
+    KindInfo{LeftoverKind::ThreadWait, CheckId::NoWaitInDllMain,
+             L"end its threads and wait for them before GetMyText returns, not in DllMain"},
 };
 
 const KindInfo& InfoOf(LeftoverKind kind) noexcept
@@ -98,8 +109,14 @@ CheckId CheckOf(libcall::LeftoverKind kind) noexcept
 
 std::wstring LeftoverLine(const libcall::Leftover& leftover)
 {
-    return leftover.what + L", left by " + MadeBy(leftover.madeIn) +
-           L"; Korvane undid it before the library's code went (" + InfoOf(leftover.kind).undo + L")";
+    const std::wstring advice = L" (" + std::wstring(InfoOf(leftover.kind).undo) + L")";
+    if (!leftover.undone)
+        return leftover.what + advice;
+    // The DLLs it loaded are given back only once its own code is gone, which may still need them.
+    const wchar_t* const undone = leftover.kind == libcall::LeftoverKind::ModuleLoaded
+                                      ? L"; Korvane freed it once the library was unloaded"
+                                      : L"; Korvane undid it before the library's code went";
+    return leftover.what + L", left by " + MadeBy(leftover.madeIn) + undone + advice;
 }
 
 std::vector<std::wstring> LeftoverLines(const std::vector<libcall::Leftover>& leftovers, CheckId check)

@@ -29,6 +29,18 @@ std::wstring LoadFailure(unsigned long error)
     return text + L"; Korvane would show \"" + libcall::LibraryNotFoundText + L"\"";
 }
 
+void CheckLoadTime(unsigned long long milliseconds, CheckReport& report)
+{
+    const std::wstring took = std::to_wstring(milliseconds) + L" ms";
+    if (milliseconds <= LoadTimeLimitMilliseconds)
+        report.Check(CheckId::LoadTime, true, took);
+    else
+        report.Warn(CheckId::LoadTime, {},
+                    took +
+                        L": Korvane loads the library at every press, so every press waits as long (do in GetMyText, "
+                        L"or not at all, what DllMain does now)");
+}
+
 void CheckExportFound(HMODULE library, libcall::TextFunction getMyText, CheckReport& report)
 {
     report.Check(CheckId::ExportFound, getMyText != nullptr,

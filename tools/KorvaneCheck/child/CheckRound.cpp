@@ -90,8 +90,9 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     CheckHandlersLeft(observer.Image(), report);
     CheckFilterLeft(observer.States(), observer.Image(), report);
     CheckLeftBehind(observer.Leftovers(),
-                    {CheckId::ProceduresKept, CheckId::NoWindowLeft, CheckId::NoTimerLeft, CheckId::NoHookLeft,
-                     CheckId::NoCallbackLeft, CheckId::NoSlotLeft, CheckId::NoConsoleLeft},
+                    {CheckId::NoLoadInDllMain, CheckId::NoWaitInDllMain, CheckId::ProceduresKept, CheckId::NoWindowLeft,
+                     CheckId::NoTimerLeft, CheckId::NoHookLeft, CheckId::NoCallbackLeft, CheckId::NoSlotLeft,
+                     CheckId::NoConsoleLeft, CheckId::NoModuleLeft, CheckId::NoLockLeft},
                     report);
     return {result.end == libcall::SessionEnd::NoExport ? RoundEnd::NoExport : RoundEnd::Completed};
 }

@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include <windows.h>
 
@@ -24,15 +25,31 @@ namespace korvane::tools
 namespace
 {
 
-struct Figures
+// What the process holds at one moment.
+struct Holdings
 {
-    std::size_t privateBytes = 0;
-    std::size_t handles = 0;
+    double heapBytes = 0;
+    double heapBlocks = 0;
+    double committed = 0;
+    double addressSpace = 0; // private: reserved or committed
+    double modules = 0;
+    double handles = 0;
+    double slots = 0; // TLS and FLS slots the library left, counted by the series as it goes
 };
 
-Figures Measure()
+Holdings Read(double slotsSoFar)
 {
-    return {inspect::ReadMemory(GetCurrentProcess()).privateBytes, inspect::CountProcessHandles(GetCurrentProcessId())};
+    const inspect::HeapFigures heaps = inspect::ReadHeaps();
+    const inspect::AddressSpaceFigures memory = inspect::ReadAddressSpace();
+    Holdings holdings;
+    holdings.heapBytes = static_cast<double>(heaps.bytes);
+    holdings.heapBlocks = static_cast<double>(heaps.blocks);
+    holdings.committed = static_cast<double>(memory.privateBytes);
+    holdings.addressSpace = static_cast<double>(memory.addressSpaceBytes);
+    holdings.modules = static_cast<double>(inspect::CountModules(GetCurrentProcessId()));
+    holdings.handles = static_cast<double>(inspect::CountProcessHandles(GetCurrentProcessId()));
+    holdings.slots = slotsSoFar;
+    return holdings;
 }
 
 std::wstring Decimal(double value, int decimals)
@@ -44,25 +61,33 @@ std::wstring Decimal(double value, int decimals)
 
 // Tells the parent which step of which load the series is at, so that a load that hangs or ends the
 // process is named.
+// Counts the TLS and FLS slots the library left, which the session freed.
 class SeriesObserver final : public libcall::SessionObserver
 {
   public:
-    SeriesObserver(int load, int loads) noexcept : load_(load), loads_(loads) {}
+    SeriesObserver(int load, int loads, double& slots) noexcept : load_(load), loads_(loads), slots_(slots) {}
     void StepStarted(libcall::SessionStep step) override
     {
         WriteStage(StageOf(step), static_cast<unsigned long>(load_), static_cast<unsigned long>(loads_));
+    }
+    void LeftoverUndone(const libcall::Leftover& leftover) override
+    {
+        if (leftover.kind == libcall::LeftoverKind::TlsSlot || leftover.kind == libcall::LeftoverKind::FlsSlot)
+            ++slots_;
     }
 
   private:
     int load_;
     int loads_;
+    double& slots_;
 };
 
 // One press's session, as Korvane runs it; false, with a note, when it does not get to an answer.
-bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, CheckReport& report)
+bool OneRound(const std::wstring& path, const GuardedInput& input, int load, int loads, double& slots,
+              CheckReport& report)
 {
     const std::wstring failed = L"Not measured: at load " + std::to_wstring(load) + L" of " + std::to_wstring(loads);
-    SeriesObserver observer(load, loads);
+    SeriesObserver observer(load, loads, slots);
     try
     {
         const libcall::SessionResult result =
@@ -93,70 +118,76 @@ struct Span
     int to;
 
     double Loads() const noexcept { return to - from; }
-    std::wstring Text() const
-    {
-        return L", over loads " + std::to_wstring(from + 1) + L" to " + std::to_wstring(to) +
-               L" (the first tenth warms up)";
-    }
-    // "<first> after load <from>, <last> after load <to>"
-    std::wstring Figures(const std::wstring& first, const std::wstring& last) const
-    {
-        return first + L" after load " + std::to_wstring(from) + L", " + last + L" after load " + std::to_wstring(to);
-    }
 };
 
-// One of the leak checks: how much `what` grew per load between two readings, against its limit.
-struct Growth
+// One figure of the accounting: what grows, how it is spelled, how much of it a load may leave, and the
+// check it fails.
+struct Measure
 {
-    CheckId id;               // the check
-    const wchar_t* what;      // what grows, as the expectation names it
-    const wchar_t* unit;      // "KiB" or "" for a count
-    double scale;             // readings divided by this give the unit
-    int decimals;             // how the figures per load are spelled
-    double limit;             // the most it may grow per load
-    const wchar_t* whatLeaks; // what a library that fails does
+    CheckId check;
+    double Holdings::*field;
+    const wchar_t* unit;      // " bytes in use in the heaps", for a person
+    const wchar_t* limitUnit; // " bytes": the unit alone, after the limit
+    double scale;             // the readings divided by this give the unit
+    int decimals;
+    double limit; // per load
 };
 
-void CheckGrowth(const Growth& growth, double first, double last, const Span& span, CheckReport& report)
+constexpr Measure measures[] = {
+    {CheckId::NoMemoryLeak, &Holdings::heapBytes, L" bytes in use in the heaps", L" bytes", 1, 0, LeakHeapBytesPerLoad},
+    {CheckId::NoMemoryLeak, &Holdings::heapBlocks, L" heap blocks", L"", 1, 2, LeakHeapBlocksPerLoad},
+    {CheckId::NoMemoryLeak, &Holdings::committed, L" KiB of committed private memory", L" KiB", 1024, 1,
+     LeakCommittedKiBPerLoad},
+    {CheckId::NoMemoryLeak, &Holdings::addressSpace, L" KiB of private address space (reserved or committed)", L" KiB",
+     1024, 1, LeakAddressSpaceKiBPerLoad},
+    {CheckId::NoMemoryLeak, &Holdings::modules, L" loaded modules", L"", 1, 2, LeakModulesPerLoad},
+    {CheckId::NoHandleLeak, &Holdings::handles, L" open handles", L"", 1, 2, LeakHandlesPerLoad},
+    {CheckId::NoSlotLeft, &Holdings::slots, L" TLS or FLS slots left (Korvane freed them at each unload)", L"", 1, 2,
+     0},
+};
+
+// What a library that leaves such things behind does, for its line.
+std::wstring_view WhatLeaks(CheckId check)
 {
-    const std::wstring unit = *growth.unit != L'\0' ? L" " + std::wstring(growth.unit) : std::wstring();
-    const double perLoad = (last - first) / growth.scale / span.Loads();
-    const auto reading = [&](double value) { return Decimal(value / growth.scale, 0) + unit; };
-    std::wstring found = std::wstring(growth.what) + L" grew by " + Decimal(perLoad, growth.decimals) + unit +
-                         L" per load" + span.Text() + L" (" + span.Figures(reading(first), reading(last)) +
-                         L"; the limit is " + Decimal(growth.limit, growth.decimals == 1 ? 0 : 2) + unit + L")";
-    const bool holds = perLoad <= growth.limit;
-    if (!holds)
-        found += std::wstring(L": ") + growth.whatLeaks;
-    report.Check(growth.id, holds, found);
+    switch (check)
+    {
+    case CheckId::NoMemoryLeak:
+        return L"memory taken at each load or call and never given back (at DLL_PROCESS_ATTACH, in GetMyText, or "
+               L"a run time linked in statically), or a DLL it loads and never frees";
+    case CheckId::NoHandleLeak:
+        return L"a handle opened at each load or call (a file, an event, a thread) and never closed";
+    default:
+        return L"a TlsAlloc or FlsAlloc at each load without TlsFree or FlsFree at DLL_PROCESS_DETACH";
+    }
 }
 
-const Growth memoryGrowth{CheckId::NoMemoryLeak,
-                          L"the process's private memory",
-                          L"KiB",
-                          1024.0,
-                          1,
-                          LeakKiBPerLoad,
-                          L"a static C++ run time does this, and so does memory taken at DLL_PROCESS_ATTACH and never "
-                          L"given back"};
-const Growth handleGrowth{CheckId::NoHandleLeak,
-                          L"the process's open handles",
-                          L"",
-                          1.0,
-                          2,
-                          LeakHandlesPerLoad,
-                          L"a handle opened at each load or call (a file, an event, a thread) and never closed; a "
-                          L"static C++ run time does this too"};
-
-void CheckMemory(const Figures& first, const Figures& last, const Span& span, CheckReport& report)
+// Each check of the series once: every figure it counts, per load, and which grew past its limit.
+void ReportGrowth(const Holdings& first, const Holdings& last, const Span& span, CheckReport& report)
 {
-    CheckGrowth(memoryGrowth, static_cast<double>(first.privateBytes), static_cast<double>(last.privateBytes), span,
-                report);
-}
-
-void CheckHandles(const Figures& first, const Figures& last, const Span& span, CheckReport& report)
-{
-    CheckGrowth(handleGrowth, static_cast<double>(first.handles), static_cast<double>(last.handles), span, report);
+    const std::wstring over = L" per load over loads " + std::to_wstring(span.from + 1) + L" to " +
+                              std::to_wstring(span.to) + L" (the first tenth warms up)";
+    for (const CheckId check : {CheckId::NoMemoryLeak, CheckId::NoHandleLeak, CheckId::NoSlotLeft})
+    {
+        std::vector<std::wstring> figures;
+        std::vector<std::wstring> grown;
+        for (const Measure& measure : measures)
+        {
+            if (measure.check != check)
+                continue;
+            const double perLoad = (last.*measure.field - first.*measure.field) / measure.scale / span.Loads();
+            std::wstring figure = Decimal(perLoad, measure.decimals) + measure.unit;
+            if (perLoad > measure.limit)
+                grown.push_back(figure + L" (at most " + Decimal(measure.limit, measure.decimals) + measure.limitUnit +
+                                L")");
+            figures.push_back(std::move(figure));
+        }
+        if (grown.empty())
+            report.Check(check, true, Enumeration(figures) + over);
+        else
+            report.Check(check, false,
+                         Enumeration(grown) + over + L": " + std::wstring(WhatLeaks(check)) + L" (all figures: " +
+                             Enumeration(figures) + L")");
+    }
 }
 
 } // namespace
@@ -165,19 +196,17 @@ void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int lo
 {
     const GuardedInput text(input.text);
     const int warmUp = std::max(1, loads / 10);
-    Measure(); // once for nothing: the first reading sets up what every reading uses
-    Figures first;
+    double slots = 0;
+    Read(slots); // once for nothing: the first reading sets up what every reading uses
+    Holdings first;
     for (int load = 1; load <= loads; ++load)
     {
-        if (!OneRound(libraryPath, text, load, loads, report))
+        if (!OneRound(libraryPath, text, load, loads, slots, report))
             return;
         if (load == warmUp)
-            first = Measure();
+            first = Read(slots);
     }
-    const Figures last = Measure();
-    const Span span{warmUp, loads};
-    CheckMemory(first, last, span, report);
-    CheckHandles(first, last, span, report);
+    ReportGrowth(first, Read(slots), Span{warmUp, loads}, report);
 }
 
 } // namespace korvane::tools

@@ -31,6 +31,8 @@ Stage StageOf(libcall::SessionStep step) noexcept
 
 void RoundObserver::StepStarted(libcall::SessionStep step)
 {
+    if (step == libcall::SessionStep::Load)
+        loadStarted_ = GetTickCount64();
     if (step == libcall::SessionStep::Call)
     {
         called_ = true;
@@ -50,8 +52,10 @@ void RoundObserver::StepStarted(libcall::SessionStep step)
 void RoundObserver::Loaded(HMODULE library, DWORD error)
 {
     CheckLoaded(library, error, report_);
-    if (library != nullptr)
-        image_ = LibraryImage::Of(library);
+    if (library == nullptr)
+        return;
+    image_ = LibraryImage::Of(library);
+    CheckLoadTime(GetTickCount64() - loadStarted_, report_);
 }
 
 void RoundObserver::LookedUp(HMODULE library, libcall::TextFunction found)

@@ -57,6 +57,7 @@ class RoundObserver final : public libcall::SessionObserver
     LibraryImage image_;
     std::vector<libcall::Leftover> leftovers_;
     bool called_ = false;
+    ULONGLONG loadStarted_ = 0;
     // Only while GetMyText runs: what it writes to its input, and what it hands to KorvaneFree.
     std::optional<InputWriteWatch> writes_;
     std::optional<ReleaseWatch> releases_;

@@ -340,11 +340,13 @@ void PrintUsage()
             line.assign(HelpColumn, L' ');
         }
     }
-    wchar_t limits[200];
+    wchar_t limits[300];
     std::swprintf(limits, std::size(limits),
-                  L"The leak series fails a library whose each load leaves on average more than %.0f KiB of memory or "
+                  L"The leak series fails a library whose each load leaves on average more than %.0f bytes or %.2f "
+                  L"blocks of the heaps,\n%.0f KiB of committed memory or %.0f KiB of address space, %.2f modules or "
                   L"%.2f handles behind.",
-                  LeakKiBPerLoad, LeakHandlesPerLoad);
+                  LeakHeapBytesPerLoad, LeakHeapBlocksPerLoad, LeakCommittedKiBPerLoad, LeakAddressSpaceKiBPerLoad,
+                  LeakModulesPerLoad, LeakHandlesPerLoad);
     WriteLine(limits);
     WriteLine(L"Exit code, the worst of all libraries: 0 when every check holds; 1 when one fails, also when");
     WriteLine(L"Korvane could not load the file at all (a 32-bit library, say); 2 when the checker could not check");

@@ -11,6 +11,14 @@ constexpr std::array checks{
     CheckInfo{CheckId::ImportFound, L"import-found", L"imports", Stage::File,
               L"every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder"},
     CheckInfo{CheckId::Loads, L"loads", L"load", Stage::Load, L"the library to load"},
+    CheckInfo{CheckId::LoadTime, L"load-time", L"load", Stage::Load,
+              L"its load, DllMain included, to take at most 200 ms (every press pays it)"},
+    CheckInfo{CheckId::NoLoadInDllMain, L"no-load-in-dllmain", L"load", Stage::Load,
+              L"no LoadLibrary or FreeLibrary inside its DllMain that loads or unloads a module, which runs that "
+              L"module's DllMain under the loader's lock"},
+    CheckInfo{CheckId::NoWaitInDllMain, L"no-wait-in-dllmain", L"load", Stage::Load,
+              L"no wait for a thread inside its DllMain (a thread needs the loader's lock, which DllMain holds, to "
+              L"end)"},
     CheckInfo{CheckId::ExportFound, L"export-found", L"load", Stage::Lookup, L"an export named exactly GetMyText"},
     CheckInfo{CheckId::NoFault, L"no-fault", L"call", Stage::Call,
               L"GetMyText to return with no fault or exception escaping"},
@@ -68,6 +76,11 @@ constexpr std::array checks{
               L"every thread-local and fiber-local storage slot the library allocated freed again"},
     CheckInfo{CheckId::NoConsoleLeft, L"no-console-left", L"leftovers", Stage::AfterUnload,
               L"no console and no console Ctrl handler of the library's left"},
+    CheckInfo{CheckId::NoModuleLeft, L"no-module-left", L"leftovers", Stage::AfterUnload,
+              L"every module the library loaded with LoadLibrary freed again, so that none stays in the process"},
+    CheckInfo{CheckId::NoLockLeft, L"no-lock-left", L"leftovers", Stage::AfterUnload,
+              L"every critical section the library initialised in its memory deleted again, and no SRW lock of "
+              L"its held when it goes"},
     CheckInfo{
         CheckId::NoLateCall, L"no-late-call", L"leftovers", Stage::AfterUnload,
         L"nothing of the library's called after its unload, while the checker's thread went on with its messages, "
@@ -75,8 +88,10 @@ constexpr std::array checks{
     CheckInfo{CheckId::ProcessGoesOn, L"process-goes-on", L"process", Stage::Every,
               L"each step to end within the time limit, leaving the process and the thread that called the library "
               L"running"},
-    CheckInfo{CheckId::NoMemoryLeak, L"no-memory-leak", L"leaks", Stage::Series,
-              L"the process's private memory not to grow with loads, calls and unloads"},
+    CheckInfo{
+        CheckId::NoMemoryLeak, L"no-memory-leak", L"leaks", Stage::Series,
+        L"nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with "
+        L"loads, calls and unloads"},
     CheckInfo{CheckId::NoHandleLeak, L"no-handle-leak", L"leaks", Stage::Series,
               L"the process's open handles not to grow with loads, calls and unloads"},
 };

@@ -16,6 +16,9 @@ enum class CheckId
 {
     ImportFound,
     Loads,
+    LoadTime,
+    NoLoadInDllMain,
+    NoWaitInDllMain,
     ExportFound,
     NoFault,
     AllocationFailureHandled,
@@ -40,6 +43,8 @@ enum class CheckId
     NoCallbackLeft,
     NoSlotLeft,
     NoConsoleLeft,
+    NoModuleLeft,
+    NoLockLeft,
     NoLateCall,
     ProcessGoesOn,
     NoMemoryLeak,

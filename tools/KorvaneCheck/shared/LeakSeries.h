@@ -1,15 +1,18 @@
 #pragma once
-// The limits of the leak series (child/LeakCheck.h), which the usage text and the contract page state.
+// The leak series' accounting: what it reads of the process after the first tenth of the loads and
+// after the last, and how much of each a load may leave behind on average. The limits come from
+// measurements under Wine 8: the C, C++ and Rust samples leave 0 of each over 200 loads; a library that
+// keeps 512 bytes from the host process's heap at each load leaves 512 bytes in 1 block, one that
+// reserves 64 KiB at each load 64 KiB reserved, one that keeps a handle 1 handle.
 
 namespace korvane::tools
 {
 
-// The most a load, call, release and unload may add to the process, on average over the measured
-// loads, before the checker calls it a leak. Measured under Wine 8: the samples and a library that
-// pins itself add nothing (0.0 KiB and 0 handles per load over 20 to 200 loads; one page more or less
-// is 0.2 KiB over 20), a library with libstdc++ and winpthreads linked in statically adds 4.6 to
-// 5.5 KiB and 2 handles per load, one that keeps 64 KiB at each load 65 KiB.
-inline constexpr double LeakKiBPerLoad = 2.0;
+inline constexpr double LeakHeapBytesPerLoad = 32;
+inline constexpr double LeakHeapBlocksPerLoad = 0.25;
+inline constexpr double LeakCommittedKiBPerLoad = 1;
+inline constexpr double LeakAddressSpaceKiBPerLoad = 4;
+inline constexpr double LeakModulesPerLoad = 0.05;
 inline constexpr double LeakHandlesPerLoad = 0.25;
 
 // The fewest loads that measure anything: a tenth to warm up, the rest measured, and one page more or
