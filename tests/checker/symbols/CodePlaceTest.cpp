@@ -1,12 +1,10 @@
-// The symbol reader against places.c built in each way the build makes it (tests/checker/symbols/CMakeLists.txt):
-// the addresses come from the library itself (loaded here, its exports called), the lines from the markers
-// in its source; and against damaged copies, which must give nothing, or what the intact parts still
-// tell, and never crash.
+// The symbol reader against places.c and members.cpp built in each way the build makes them
+// (tests/checker/symbols/CMakeLists.txt): the addresses come from the libraries themselves (loaded here,
+// their exports called), the lines from the markers in their sources. DamagedImageTest.cpp damages them.
 
 #include "tests/checker/symbols/MarkedLines.h"
+#include "tests/checker/symbols/PlacesLibrary.h"
 #include "tools/KorvaneCheck/symbols/CodePlace.h"
-
-#include "runtime/win32/HandleOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,58 +32,17 @@ struct Build
     Tells tells;
 };
 
-std::wstring Widened(const char* text)
-{
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
-
-std::wstring LibraryPath(const Build& build)
-{
-    return L"places\\" + Widened(build.name) + L".dll";
-}
-
 bool EndsWith(const std::wstring& text, const std::wstring& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-
-// The library loaded, so that it can say where its own functions are.
-class PlacesLibrary
-{
-  public:
-    explicit PlacesLibrary(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
-
-    bool Loaded() const { return static_cast<bool>(module_); }
-
-    std::uint32_t ExportRva(const char* name) const
-    {
-        return RvaOf(reinterpret_cast<const void*>(GetProcAddress(module_.Get(), name)));
-    }
-
-    // Calls a Place... export, which answers the return address of a call on a marked line.
-    std::uint32_t CallRva(const char* name) const
-    {
-        using Place = void* (*)();
-        const auto place = reinterpret_cast<Place>(reinterpret_cast<void*>(GetProcAddress(module_.Get(), name)));
-        return place != nullptr ? RvaOf(place()) : 0;
-    }
-
-  private:
-    std::uint32_t RvaOf(const void* address) const
-    {
-        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                          reinterpret_cast<std::uintptr_t>(module_.Get()));
-    }
-
-    runtime::ModuleOwner module_;
-};
 
 class CodePlaceOfBuild : public testing::TestWithParam<Build>
 {
   protected:
     void SetUp() override { ASSERT_TRUE(library_.Loaded()) << "cannot load " << GetParam().name; }
 
-    const std::wstring path_ = LibraryPath(GetParam());
+    const std::wstring path_ = PlacesLibraryPath(GetParam().name);
     const PlacesLibrary library_{path_};
 };
 
@@ -119,7 +76,7 @@ TEST_P(CodePlaceOfBuild, NamesTheFunctionAndLineOfEachCall)
             EXPECT_EQ(place->function, call.function);
             if (GetParam().tells == Tells::FunctionAndLine)
             {
-                EXPECT_EQ(place->line, MarkedLine(KORVANE_PLACES_SOURCE, call.marker));
+                EXPECT_EQ(place->line, MarkedLine(L"places.c", call.marker));
                 EXPECT_TRUE(EndsWith(place->file, L"places.c")) << testing::PrintToString(place->file);
             }
             else
@@ -160,6 +117,8 @@ const Build builds[] = {
     {"gcc-dwarf5-sections", Tells::FunctionAndLine},
     {"clang-dwarf4", Tells::FunctionAndLine},
     {"clang-dwarf5", Tells::FunctionAndLine},
+    {"gcc-dwarf5-alone", Tells::FunctionAndLine},
+    {"clang-dwarf5-alone", Tells::FunctionAndLine},
     {"gcc-symbols", Tells::FunctionOnly},
     {"gcc-stripped", Tells::Nothing},
     {"clang-pdb", Tells::FunctionAndLine},
@@ -174,6 +133,25 @@ std::string BuildName(const testing::TestParamInfo<Build>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, CodePlaceOfBuild, testing::ValuesIn(builds), BuildName);
+
+// A C++ member function defined outside its class: its DWARF entry has no name of its own, only a
+// reference to the declaration, which sits inside the class inside the namespace.
+TEST(CodePlaceOfMember, IsQualifiedByItsNamespaceAndClass)
+{
+    for (const char* build :
+         {"gcc-dwarf4-members", "gcc-dwarf5-members", "clang-dwarf4-members", "clang-dwarf5-members"})
+    {
+        SCOPED_TRACE(build);
+        const std::wstring path = PlacesLibraryPath(build);
+        const PlacesLibrary library(path);
+        ASSERT_TRUE(library.Loaded());
+        const std::optional<CodePlace> place = PlaceInImage(path, library.CallRva("PlaceInMember"));
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->function, L"places::Box::Where");
+        EXPECT_EQ(place->line, MarkedLine(L"members.cpp", "member-call"));
+        EXPECT_TRUE(EndsWith(place->file, L"members.cpp")) << testing::PrintToString(place->file);
+    }
+}
 
 TEST(DescribePlace, SaysTheFunctionAndWhereInWhichFile)
 {

@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace korvane::tools
 {
 
-unsigned MarkedLine(const std::wstring& source, std::string_view marker)
+unsigned MarkedLine(std::wstring_view source, std::string_view marker)
 {
-    std::ifstream file{std::filesystem::path(source)};
+    std::ifstream file{std::filesystem::path(KORVANE_PLACES_SOURCES) / source};
     const std::string comment = "/* line: " + std::string(marker) + " */";
     unsigned number = 0;
     for (std::string line; std::getline(file, line);)

@@ -9,8 +9,12 @@ namespace korvane::tools::dwarf
 
 enum class Tag : std::uint64_t
 {
+    ClassType = 0x02,
+    StructureType = 0x13,
+    UnionType = 0x17,
     CompileUnit = 0x11,
     Subprogram = 0x2e,
+    Namespace = 0x39,
     PartialUnit = 0x3c,
     SkeletonUnit = 0x4a,
 };
@@ -24,7 +28,7 @@ enum class Attribute : std::uint64_t
     CompDir = 0x1b,
     AbstractOrigin = 0x31,
     Declaration = 0x3c,
-    Specification = 0x47,
+    DeclarationOf = 0x47, // a definition's reference to its declaration
     Ranges = 0x55,
     LinkageName = 0x6e,
     StrOffsetsBase = 0x72,

@@ -21,16 +21,16 @@ std::optional<Abbreviation> ReadAbbreviation(ByteReader& reader, std::uint64_t c
     abbreviation.hasChildren = reader.U8() != 0;
     while (reader.Ok() && budget.Spend())
     {
-        AttributeSpec spec;
-        spec.name = static_cast<Attribute>(reader.Uleb());
-        spec.form = static_cast<dwarf::Form>(reader.Uleb());
-        if (spec.form == dwarf::Form::ImplicitConst)
-            spec.implicitConst = reader.Sleb();
-        if (spec.name == Attribute{} && spec.form == dwarf::Form{})
+        AbbreviatedAttribute attribute;
+        attribute.name = static_cast<Attribute>(reader.Uleb());
+        attribute.form = static_cast<dwarf::Form>(reader.Uleb());
+        if (attribute.form == dwarf::Form::ImplicitConst)
+            attribute.implicitConst = reader.Sleb();
+        if (attribute.name == Attribute{} && attribute.form == dwarf::Form{})
             return reader.Ok() ? std::optional(std::move(abbreviation)) : std::nullopt;
         if (abbreviation.attributes.size() == MaxAttributes)
             return std::nullopt;
-        abbreviation.attributes.push_back(spec);
+        abbreviation.attributes.push_back(attribute);
     }
     return std::nullopt;
 }
@@ -53,8 +53,8 @@ std::optional<FormValue>* Slot(EntryAttributes& attributes, Attribute name)
         return &attributes.ranges;
     case Attribute::AbstractOrigin:
         return &attributes.abstractOrigin;
-    case Attribute::Specification:
-        return &attributes.specification;
+    case Attribute::DeclarationOf:
+        return &attributes.declarationOf;
     case Attribute::StmtList:
         return &attributes.stmtList;
     case Attribute::CompDir:
@@ -145,10 +145,10 @@ std::optional<Entry> ReadEntry(ByteReader& entries, const DwarfUnit& unit, const
         return std::nullopt;
     entry.tag = abbreviation->tag;
     entry.hasChildren = abbreviation->hasChildren;
-    for (const AttributeSpec& spec : abbreviation->attributes)
+    for (const AbbreviatedAttribute& attribute : abbreviation->attributes)
     {
-        const FormValue value = ReadFormValue(entries, spec.form, spec.implicitConst, unit);
-        if (std::optional<FormValue>* slot = Slot(entry.attributes, spec.name))
+        const FormValue value = ReadFormValue(entries, attribute.form, attribute.implicitConst, unit);
+        if (std::optional<FormValue>* slot = Slot(entry.attributes, attribute.name))
             *slot = value;
     }
     if (!entries.Ok())

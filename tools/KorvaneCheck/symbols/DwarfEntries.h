@@ -14,7 +14,7 @@
 namespace korvane::tools
 {
 
-struct AttributeSpec
+struct AbbreviatedAttribute
 {
     dwarf::Attribute name{};
     dwarf::Form form{};
@@ -26,7 +26,7 @@ struct Abbreviation
     std::uint64_t code = 0;
     dwarf::Tag tag{};
     bool hasChildren = false;
-    std::vector<AttributeSpec> attributes;
+    std::vector<AbbreviatedAttribute> attributes;
 };
 
 class AbbreviationTable
@@ -63,7 +63,7 @@ struct EntryAttributes
     std::optional<FormValue> highPc;
     std::optional<FormValue> ranges;
     std::optional<FormValue> abstractOrigin;
-    std::optional<FormValue> specification;
+    std::optional<FormValue> declarationOf;
     std::optional<FormValue> stmtList;
     std::optional<FormValue> compDir;
     std::optional<FormValue> strOffsetsBase;

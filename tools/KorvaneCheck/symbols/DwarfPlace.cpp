@@ -2,20 +2,15 @@
 
 #include <utility>
 
-#include "tools/KorvaneCheck/symbols/DwarfEntries.h"
+#include "tools/KorvaneCheck/symbols/DwarfInfo.h"
 #include "tools/KorvaneCheck/symbols/DwarfLines.h"
+#include "tools/KorvaneCheck/symbols/DwarfNames.h"
 #include "tools/KorvaneCheck/symbols/DwarfRanges.h"
 
 namespace korvane::tools
 {
 namespace
 {
-
-using dwarf::Tag;
-
-// How many references (abstract_origin, specification) a name is followed through; compilers use two at
-// most (an out-of-line copy of an inlined member function), and a loop of them must end.
-constexpr int MaxReferenceDepth = 8;
 
 enum class Outcome
 {
@@ -30,39 +25,21 @@ struct FunctionMatch
     AddressRange range;
 };
 
-bool IsCodeUnit(const DwarfUnit& unit)
-{
-    switch (static_cast<dwarf::UnitType>(unit.unitType))
-    {
-    case dwarf::UnitType::Compile:
-    case dwarf::UnitType::Partial:
-    case dwarf::UnitType::Skeleton:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsUnitEntry(const Entry& entry)
-{
-    return !entry.isNull &&
-           (entry.tag == Tag::CompileUnit || entry.tag == Tag::PartialUnit || entry.tag == Tag::SkeletonUnit);
-}
-
 class DwarfSearch
 {
   public:
     DwarfSearch(const DwarfSections& sections, std::uint64_t address, WorkBudget& budget)
-        : sections_(sections), tables_(sections.abbrev), address_(address), budget_(budget)
+        : info_(sections, budget), address_(address)
     {
     }
 
     std::optional<DwarfPlace> Run()
     {
-        for (std::uint64_t offset = 0; offset < sections_.info.size();)
+        const Bytes units = info_.Sections().info;
+        for (std::uint64_t offset = 0; offset < units.size();)
         {
-            const std::optional<DwarfUnit> unit = ReadUnitHeader(sections_.info, offset);
-            if (!unit || !budget_.Spend())
+            const std::optional<DwarfUnit> unit = ReadUnitHeader(units, offset);
+            if (!unit || !info_.Budget().Spend())
                 return std::nullopt;
             offset = unit->end;
             DwarfPlace place;
@@ -80,149 +57,82 @@ class DwarfSearch
     }
 
   private:
-    // The unit's first entry, with the unit's bases taken from it; nothing when the unit is no unit of
-    // code (a type unit) and Malformed when it cannot be read.
-    Outcome ReadUnitEntry(DwarfUnit& unit, Entry& first, ByteReader& entries)
-    {
-        if (!IsCodeUnit(unit))
-            return Outcome::NotHere;
-        const AbbreviationTable* table = tables_.At(unit.abbrevOffset, budget_);
-        if (table == nullptr)
-            return Outcome::Malformed;
-        entries = UnitEntries(sections_.info, unit);
-        std::optional<Entry> read = ReadEntry(entries, unit, *table, budget_);
-        if (!read)
-            return Outcome::Malformed;
-        if (!IsUnitEntry(*read))
-            return Outcome::NotHere;
-        first = std::move(*read);
-        TakeUnitBases(unit, first, sections_);
-        return Outcome::Found;
-    }
-
     Outcome SearchUnit(DwarfUnit unit, DwarfPlace& place)
     {
         Entry first;
         ByteReader entries;
-        if (const Outcome read = ReadUnitEntry(unit, first, entries); read != Outcome::Found)
-            return read;
+        switch (info_.ReadUnitEntry(unit, first, entries))
+        {
+        case UnitEntryRead::Read:
+            break;
+        case UnitEntryRead::NotCode:
+            return Outcome::NotHere;
+        case UnitEntryRead::Malformed:
+            return Outcome::Malformed;
+        }
         // A unit without addresses holds no code; one whose ranges miss the address is not read further.
         if (!HasAddresses(first.attributes))
             return Outcome::NotHere;
-        const RangeMatch unitMatch = RangeHolding(sections_, unit, first.attributes, address_, budget_);
+        const RangeMatch unitMatch = Holding(unit, first.attributes);
         if (unitMatch.malformed)
             return Outcome::Malformed;
         if (!unitMatch.range)
             return Outcome::NotHere;
 
-        const AbbreviationTable& table = *tables_.At(unit.abbrevOffset, budget_);
         std::optional<FunctionMatch> best;
-        while (entries.Offset() < unit.end)
+        if (const Outcome found = InnermostFunction(unit, entries, best); found != Outcome::Found)
+            return found;
+        place.function = FunctionName(info_, unit, best->entry);
+        if (const std::optional<SourceLine> line = LineOf(unit, first))
         {
-            std::optional<Entry> entry = ReadEntry(entries, unit, table, budget_);
-            if (!entry)
-                return Outcome::Malformed;
-            if (entry->isNull || entry->tag != Tag::Subprogram || !HasAddresses(entry->attributes))
-                continue;
-            const RangeMatch match = RangeHolding(sections_, unit, entry->attributes, address_, budget_);
-            if (match.malformed)
-                return Outcome::Malformed;
-            // Nested subprograms (a GCC nested function, say) lie inside their parent: the innermost wins.
-            if (match.range && (!best || match.range->Size() < best->range.Size()))
-                best = FunctionMatch{std::move(*entry), *match.range};
-        }
-        if (!best)
-            return Outcome::NotHere;
-
-        place.function = NameOf(unit, best->entry, 0);
-        if (first.attributes.stmtList)
-        {
-            const std::optional<std::uint64_t> lines = SectionOffsetOf(*first.attributes.stmtList);
-            const std::string_view compDir =
-                first.attributes.compDir ? TextOf(sections_, unit, *first.attributes.compDir).value_or("") : "";
-            if (const auto line =
-                    lines ? LineHolding(sections_, unit, *lines, compDir, address_, budget_) : std::nullopt)
-            {
-                place.file = line->file;
-                place.line = line->line;
-            }
+            place.file = line->file;
+            place.line = line->line;
         }
         return Outcome::Found;
     }
 
-    std::string NameOf(const DwarfUnit& unit, const Entry& entry, int depth)
+    // The subprogram of the unit that holds the address; nested ones (a GCC nested function) lie inside
+    // their parent, and the innermost wins.
+    Outcome InnermostFunction(const DwarfUnit& unit, ByteReader& entries, std::optional<FunctionMatch>& best)
     {
-        for (const auto& text : {entry.attributes.name, entry.attributes.linkageName})
+        const AbbreviationTable& table = *info_.Abbreviations(unit);
+        while (entries.Offset() < unit.end)
         {
-            if (!text)
+            std::optional<Entry> entry = ReadEntry(entries, unit, table, info_.Budget());
+            if (!entry)
+                return Outcome::Malformed;
+            if (entry->isNull || entry->tag != dwarf::Tag::Subprogram || !HasAddresses(entry->attributes))
                 continue;
-            if (const std::optional<std::string_view> name = TextOf(sections_, unit, *text); name && !name->empty())
-                return std::string(*name);
+            const RangeMatch match = Holding(unit, entry->attributes);
+            if (match.malformed)
+                return Outcome::Malformed;
+            if (match.range && (!best || match.range->Size() < best->range.Size()))
+                best = FunctionMatch{std::move(*entry), *match.range};
         }
-        if (depth == MaxReferenceDepth)
-            return {};
-        for (const auto& reference : {entry.attributes.abstractOrigin, entry.attributes.specification})
-        {
-            if (!reference)
-                continue;
-            const std::optional<std::uint64_t> offset = ReferenceOf(unit, *reference);
-            if (!offset)
-                continue;
-            DwarfUnit targetUnit = unit;
-            if (const std::optional<Entry> target = EntryAt(*offset, targetUnit))
-            {
-                std::string name = NameOf(targetUnit, *target, depth + 1);
-                if (!name.empty())
-                    return name;
-            }
-        }
-        return {};
+        return best ? Outcome::Found : Outcome::NotHere;
     }
 
-    // The entry at `offset` of .debug_info; `unit` is the one it lies in, changed when another unit
-    // (a reference by DW_FORM_ref_addr) holds it.
-    std::optional<Entry> EntryAt(std::uint64_t offset, DwarfUnit& unit)
+    // The row of the unit's line program; a unit without one, or a malformed one, leaves the function
+    // without a line.
+    std::optional<SourceLine> LineOf(const DwarfUnit& unit, const Entry& first)
     {
-        if (offset < unit.firstEntry || offset >= unit.end)
-        {
-            const std::optional<DwarfUnit> holder = UnitHolding(offset);
-            if (!holder)
-                return std::nullopt;
-            unit = *holder;
-        }
-        const AbbreviationTable* table = tables_.At(unit.abbrevOffset, budget_);
-        if (table == nullptr)
+        const DwarfSections& sections = info_.Sections();
+        const std::optional<std::uint64_t> program =
+            first.attributes.stmtList ? SectionOffsetOf(*first.attributes.stmtList) : std::nullopt;
+        if (!program)
             return std::nullopt;
-        ByteReader entries = UnitEntries(sections_.info, unit);
-        entries.Seek(offset);
-        std::optional<Entry> entry = ReadEntry(entries, unit, *table, budget_);
-        return entry && !entry->isNull ? entry : std::nullopt;
+        const std::string_view compDir =
+            first.attributes.compDir ? TextOf(sections, unit, *first.attributes.compDir).value_or("") : "";
+        return LineHolding(sections, unit, *program, compDir, address_, info_.Budget());
     }
 
-    std::optional<DwarfUnit> UnitHolding(std::uint64_t offset)
+    RangeMatch Holding(const DwarfUnit& unit, const EntryAttributes& attributes)
     {
-        for (std::uint64_t start = 0; start <= offset && budget_.Spend();)
-        {
-            std::optional<DwarfUnit> unit = ReadUnitHeader(sections_.info, start);
-            if (!unit)
-                return std::nullopt;
-            if (offset < unit->end)
-            {
-                Entry first;
-                ByteReader entries;
-                if (offset < unit->firstEntry || ReadUnitEntry(*unit, first, entries) != Outcome::Found)
-                    return std::nullopt;
-                return unit;
-            }
-            start = unit->end;
-        }
-        return std::nullopt;
+        return RangeHolding(info_.Sections(), unit, attributes, address_, info_.Budget());
     }
 
-    const DwarfSections& sections_;
-    AbbreviationTables tables_;
+    DwarfInfo info_;
     std::uint64_t address_;
-    WorkBudget& budget_;
 };
 
 } // namespace

@@ -1,8 +1,7 @@
 #pragma once
 // Where an address lies according to an image's DWARF: the function (the innermost DW_TAG_subprogram
-// whose addresses hold it, named by its own name, its linkage name or the entry its abstract_origin or
-// specification refers to) and the row of its unit's line program. Units are skipped by their own
-// ranges, so only the unit that holds the address is read entry by entry.
+// whose addresses hold it, named as DwarfNames.h says) and the row of its unit's line program. Units are
+// skipped by their own ranges, so only the unit that holds the address is read entry by entry.
 
 #include <cstdint>
 #include <optional>

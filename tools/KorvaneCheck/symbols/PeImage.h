@@ -1,5 +1,5 @@
 #pragma once
-// The parts of a 64-bit PE image file that say where its code and its debug information lie: the
+// What a 64-bit PE image file says about where its code and its debug information lie: the
 // headers, the section table (with the long names that mingw-w64's linkers give the DWARF sections,
 // "/NNN" offsets into the COFF string table), the COFF symbol table and the debug directory. Read from
 // the raw file, every piece checked against its size; RVAs are translated through the section table.
