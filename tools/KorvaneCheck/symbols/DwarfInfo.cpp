@@ -1,7 +1,5 @@
 #include "tools/KorvaneCheck/symbols/DwarfInfo.h"
 
-#include <utility>
-
 namespace korvane::tools
 {
 namespace
@@ -38,12 +36,12 @@ UnitEntryRead DwarfInfo::ReadUnitEntry(DwarfUnit& unit, Entry& first, ByteReader
     if (table == nullptr)
         return UnitEntryRead::Malformed;
     entries = UnitEntries(sections_.info, unit);
-    std::optional<Entry> read = ReadEntry(entries, unit, *table, budget_);
+    const std::optional<Entry> read = ReadEntry(entries, unit, *table, budget_);
     if (!read)
         return UnitEntryRead::Malformed;
     if (!IsUnitEntry(*read))
         return UnitEntryRead::NotCode;
-    first = std::move(*read);
+    first = *read;
     TakeUnitBases(unit, first, sections_);
     return UnitEntryRead::Read;
 }
@@ -62,7 +60,7 @@ std::optional<Entry> DwarfInfo::EntryAt(std::uint64_t offset, DwarfUnit& unit)
         return std::nullopt;
     ByteReader entries = UnitEntries(sections_.info, unit);
     entries.Seek(offset);
-    std::optional<Entry> entry = ReadEntry(entries, unit, *table, budget_);
+    const std::optional<Entry> entry = ReadEntry(entries, unit, *table, budget_);
     return entry && !entry->isNull ? entry : std::nullopt;
 }
 

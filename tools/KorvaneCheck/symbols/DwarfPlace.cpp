@@ -1,7 +1,5 @@
 #include "tools/KorvaneCheck/symbols/DwarfPlace.h"
 
-#include <utility>
-
 #include "tools/KorvaneCheck/symbols/DwarfInfo.h"
 #include "tools/KorvaneCheck/symbols/DwarfLines.h"
 #include "tools/KorvaneCheck/symbols/DwarfNames.h"
@@ -98,7 +96,7 @@ class DwarfSearch
         const AbbreviationTable& table = *info_.Abbreviations(unit);
         while (entries.Offset() < unit.end)
         {
-            std::optional<Entry> entry = ReadEntry(entries, unit, table, info_.Budget());
+            const std::optional<Entry> entry = ReadEntry(entries, unit, table, info_.Budget());
             if (!entry)
                 return Outcome::Malformed;
             if (entry->isNull || entry->tag != dwarf::Tag::Subprogram || !HasAddresses(entry->attributes))
@@ -107,7 +105,7 @@ class DwarfSearch
             if (match.malformed)
                 return Outcome::Malformed;
             if (match.range && (!best || match.range->Size() < best->range.Size()))
-                best = FunctionMatch{std::move(*entry), *match.range};
+                best = FunctionMatch{*entry, *match.range};
         }
         return best ? Outcome::Found : Outcome::NotHere;
     }
