@@ -134,22 +134,38 @@ std::string BuildName(const testing::TestParamInfo<Build>& info)
 
 INSTANTIATE_TEST_SUITE_P(Places, CodePlaceOfBuild, testing::ValuesIn(builds), BuildName);
 
-// A C++ member function defined outside its class: its DWARF entry has no name of its own, only a
-// reference to the declaration, which sits inside the class inside the namespace.
-TEST(CodePlaceOfMember, IsQualifiedByItsNamespaceAndClass)
+// C++: a member function defined outside its class (its DWARF entry has no name of its own, only a
+// reference to the declaration, which sits inside the class inside the namespace), and a function
+// inlined into its caller, named by the inlined copy's abstract origin.
+TEST(CodePlaceInCxx, IsQualifiedByNamespaceAndClassAndNamesTheInlinedFunction)
 {
+    struct Call
+    {
+        const char* exportName;
+        const wchar_t* function;
+        const char* marker;
+    };
+    const Call calls[] = {
+        {"PlaceInMember", L"places::Box::Where", "member-call"},
+        {"PlaceThroughInlined", L"places::InlinedWhere", "inlined-call"},
+    };
     for (const char* build :
          {"gcc-dwarf4-members", "gcc-dwarf5-members", "clang-dwarf4-members", "clang-dwarf5-members"})
     {
-        SCOPED_TRACE(build);
         const std::wstring path = PlacesLibraryPath(build);
         const PlacesLibrary library(path);
-        ASSERT_TRUE(library.Loaded());
-        const std::optional<CodePlace> place = PlaceInImage(path, library.CallRva("PlaceInMember"));
-        ASSERT_TRUE(place);
-        EXPECT_EQ(place->function, L"places::Box::Where");
-        EXPECT_EQ(place->line, MarkedLine(L"members.cpp", "member-call"));
-        EXPECT_TRUE(EndsWith(place->file, L"members.cpp")) << testing::PrintToString(place->file);
+        ASSERT_TRUE(library.Loaded()) << build;
+        for (const Call& call : calls)
+        {
+            // The call instruction's last byte: after an inlined call the caller's own code may follow.
+            const std::uint32_t rva = library.CallRva(call.exportName) - 1;
+            SCOPED_TRACE(testing::Message() << build << ": " << call.exportName << " at RVA 0x" << std::hex << rva);
+            const std::optional<CodePlace> place = PlaceInImage(path, rva);
+            ASSERT_TRUE(place);
+            EXPECT_EQ(place->function, call.function);
+            EXPECT_EQ(place->line, MarkedLine(L"members.cpp", call.marker));
+            EXPECT_TRUE(EndsWith(place->file, L"members.cpp")) << testing::PrintToString(place->file);
+        }
     }
 }
 

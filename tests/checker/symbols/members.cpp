@@ -1,6 +1,7 @@
 /* The symbol reader's C++ library: a member function defined outside its class, in a namespace, whose
    DWARF names it only through the definition's reference to its declaration, among the scopes around
-   that. Built like places.c, unoptimised, with the C driver: it needs no C++ run time. */
+   that; and a function inlined into its caller even unoptimised, whose copy there names it through its
+   abstract origin. Built like places.c, unoptimised, with the C driver: it needs no C++ run time. */
 
 namespace places
 {
@@ -21,10 +22,21 @@ void* Box::Where() const
     return here;
 }
 
+static inline __attribute__((always_inline)) void* InlinedWhere()
+{
+    return CallerAddress(); /* line: inlined-call */
+}
+
 } // namespace places
 
 extern "C" __declspec(dllexport) void* PlaceInMember()
 {
     const places::Box box;
     return box.Where();
+}
+
+extern "C" __declspec(dllexport) void* PlaceThroughInlined()
+{
+    void* here = places::InlinedWhere();
+    return here;
 }

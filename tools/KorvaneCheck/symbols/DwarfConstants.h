@@ -12,6 +12,7 @@ enum class Tag : std::uint64_t
     ClassType = 0x02,
     StructureType = 0x13,
     UnionType = 0x17,
+    InlinedSubroutine = 0x1d,
     CompileUnit = 0x11,
     Subprogram = 0x2e,
     Namespace = 0x39,

@@ -1,8 +1,8 @@
 #pragma once
-// A subprogram's name as a person reads it: its DW_AT_name, found on the entry itself or on the one it
-// refers to, its declaration (attribute 0x47: a member function defined outside its class) or its
-// abstract_origin (an inlined function's out-of-line copy), qualified by the namespaces and classes
-// around that entry ("demo::Matcher::Count"). Where only a linkage name is given, that (mangled) name.
+// A function's name (a subprogram's, or an inlined copy's) as a person reads it: its DW_AT_name, found on the entry
+// itself or on the one it refers to, its declaration (attribute 0x47: a member function defined outside its class) or
+// its abstract_origin (an inlined function's out-of-line copy), qualified by the namespaces and classes around that
+// entry ("demo::Matcher::Count"). Where only a linkage name is given, that (mangled) name.
 
 #include <string>
 

@@ -89,8 +89,10 @@ class DwarfSearch
         return Outcome::Found;
     }
 
-    // The subprogram of the unit that holds the address; nested ones (a GCC nested function) lie inside
-    // their parent, and the innermost wins.
+    // The innermost function of the unit that holds the address: a subprogram, or the copy of a function
+    // inlined into it, whose name then goes with the line the line program gives (a line of the inlined
+    // function's body). Inner ones lie inside their parents and come after them: the smallest range
+    // wins, and of equal ones the last.
     Outcome InnermostFunction(const DwarfUnit& unit, ByteReader& entries, std::optional<FunctionMatch>& best)
     {
         const AbbreviationTable& table = *info_.Abbreviations(unit);
@@ -99,15 +101,20 @@ class DwarfSearch
             const std::optional<Entry> entry = ReadEntry(entries, unit, table, info_.Budget());
             if (!entry)
                 return Outcome::Malformed;
-            if (entry->isNull || entry->tag != dwarf::Tag::Subprogram || !HasAddresses(entry->attributes))
+            if (entry->isNull || !IsFunction(entry->tag) || !HasAddresses(entry->attributes))
                 continue;
             const RangeMatch match = Holding(unit, entry->attributes);
             if (match.malformed)
                 return Outcome::Malformed;
-            if (match.range && (!best || match.range->Size() < best->range.Size()))
+            if (match.range && (!best || match.range->Size() <= best->range.Size()))
                 best = FunctionMatch{*entry, *match.range};
         }
         return best ? Outcome::Found : Outcome::NotHere;
+    }
+
+    static bool IsFunction(dwarf::Tag tag) noexcept
+    {
+        return tag == dwarf::Tag::Subprogram || tag == dwarf::Tag::InlinedSubroutine;
     }
 
     // The row of the unit's line program; a unit without one, or a malformed one, leaves the function

@@ -1,7 +1,8 @@
 #pragma once
-// Where an address lies according to an image's DWARF: the function (the innermost DW_TAG_subprogram
-// whose addresses hold it, named as DwarfNames.h says) and the row of its unit's line program. Units are
-// skipped by their own ranges, so only the unit that holds the address is read entry by entry.
+// Where an address lies according to an image's DWARF: the function (the innermost DW_TAG_subprogram or
+// DW_TAG_inlined_subroutine whose addresses hold it, named as DwarfNames.h says) and the row of its
+// unit's line program. Units are skipped by their own ranges, so only the unit that holds the address is
+// read entry by entry.
 
 #include <cstdint>
 #include <optional>
