@@ -1,5 +1,5 @@
 // The symbol reader against damaged copies of places.c's builds: a table of files that lie in one way
-// each, with what must still be told (nothing, or the COFF symbol where only the DWARF was hit), and
+// each, with what must still be told (nothing, or a name without a line where only the DWARF was hit), and
 // sweeps that cut the file anywhere or damage any byte of its debug information, which must end, never
 // crash, and (for a cut) never tell anything false.
 
@@ -109,7 +109,7 @@ void Rename(FileBytes& bytes, std::string_view from, std::string_view to)
 enum class StillTells
 {
     Nothing,
-    SymbolOnly, // the DWARF was hit: the COFF symbol's name, without a line
+    NameWithoutLine, // the DWARF was hit: the name from what is left of it or from the COFF symbols
 };
 
 struct Damage
@@ -141,31 +141,31 @@ const Damage damages[] = {
     {"the symbol table past the end", "gcc-dwarf5",
      [](FileBytes& b) { Put(b, PeHeaderOffset(b) + SymbolTableAt, std::uint32_t{0xfffffff0}); }, StillTells::Nothing},
     {"a unit longer than .debug_info", "gcc-dwarf5",
-     [](FileBytes& b) { PutInSection(b, ".debug_info", 0, 0x7ffffff0); }, StillTells::SymbolOnly},
+     [](FileBytes& b) { PutInSection(b, ".debug_info", 0, 0x7ffffff0); }, StillTells::NameWithoutLine},
     {"a unit length the format reserves", "gcc-dwarf5",
-     [](FileBytes& b) { PutInSection(b, ".debug_info", 0, 0xfffffff5); }, StillTells::SymbolOnly},
+     [](FileBytes& b) { PutInSection(b, ".debug_info", 0, 0xfffffff5); }, StillTells::NameWithoutLine},
     {"a unit of DWARF version 9", "clang-dwarf5", [](FileBytes& b) { PutInSection(b, ".debug_info", 4, 9); },
-     StillTells::SymbolOnly},
+     StillTells::NameWithoutLine},
     {"no abbreviations", "gcc-dwarf5", [](FileBytes& b) { FillSection(b, ".debug_abbrev", std::byte{0}); },
-     StillTells::SymbolOnly},
+     StillTells::NameWithoutLine},
     {"abbreviations of 0xff", "clang-dwarf4", [](FileBytes& b) { FillSection(b, ".debug_abbrev", std::byte{0xff}); },
-     StillTells::SymbolOnly},
-    // The function is still found; its line is not.
+     StillTells::NameWithoutLine},
+    // The function is still found in the DWARF; its line is not.
     {"no line programs", "gcc-dwarf4", [](FileBytes& b) { FillSection(b, ".debug_line", std::byte{0}); },
-     StillTells::SymbolOnly},
+     StillTells::NameWithoutLine},
     // The unit's addresses are in a range list (a section per function) or in .debug_addr (Clang's DWARF 5).
     {"empty range lists", "gcc-dwarf4-sections", [](FileBytes& b) { FillSection(b, ".debug_ranges", std::byte{0}); },
-     StillTells::SymbolOnly},
+     StillTells::NameWithoutLine},
     {"range lists of 0xff", "gcc-dwarf5-sections",
-     [](FileBytes& b) { FillSection(b, ".debug_rnglists", std::byte{0xff}); }, StillTells::SymbolOnly},
+     [](FileBytes& b) { FillSection(b, ".debug_rnglists", std::byte{0xff}); }, StillTells::NameWithoutLine},
     {"addresses all 0", "clang-dwarf5", [](FileBytes& b) { FillSection(b, ".debug_addr", std::byte{0}); },
-     StillTells::SymbolOnly},
+     StillTells::NameWithoutLine},
     // The symbol library finds no PDB of that name, neither where the record says nor beside the copy.
     {"a PDB that is nowhere", "clang-pdb", [](FileBytes& b) { Rename(b, "clang-pdb.pdb", "clang-pdb.pdx"); },
      StillTells::Nothing},
 };
 
-TEST(DamagedImage, TellsNothingOrOnlyWhatTheIntactPartsTell)
+TEST(DamagedImage, TellsNothingOrOnlyWhatIsLeftIntact)
 {
     for (const Damage& damage : damages)
     {

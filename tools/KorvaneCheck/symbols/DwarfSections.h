@@ -1,6 +1,6 @@
 #pragma once
 // The DWARF sections of an image, as GCC and Clang for mingw-w64 leave them in the file: sections named
-// like their ELF counterparts (long names, through the COFF string table). Offsets between them are
+// like their ELF equivalents (long names, through the COFF string table). Offsets between them are
 // section-relative; addresses in them are virtual addresses at the image's preferred base.
 
 #include "tools/KorvaneCheck/symbols/ByteReader.h"

@@ -99,6 +99,8 @@ void PeImage::ReadSymbolTable(std::uint32_t offset, std::uint32_t count) noexcep
 
 bool PeImage::ReadSections(ByteReader& headers, std::uint16_t count)
 {
+    if (static_cast<std::uint64_t>(count) * SectionHeaderSize > headers.Size() - headers.Offset())
+        return false;
     sections_.reserve(count);
     for (std::uint16_t number = 1; number <= count; ++number)
     {
