@@ -1,7 +1,5 @@
 #include "tools/KorvaneCheck/symbols/DwarfLineHeader.h"
 
-#include "tools/KorvaneCheck/symbols/DwarfForms.h"
-
 namespace korvane::tools
 {
 namespace
@@ -33,8 +31,8 @@ std::optional<std::vector<EntryFormat>> ReadEntryFormats(ByteReader& reader, Wor
 }
 
 // DWARF 5: `count` entries of the given formats, of which only the path and the directory index matter.
-bool ReadEntries(ByteReader& reader, const std::vector<EntryFormat>& formats, const DwarfSections& sections,
-                 const DwarfUnit& unit, WorkBudget& budget, std::vector<LineFile>& entries)
+bool ReadEntries(ByteReader& reader, const std::vector<EntryFormat>& formats, const DwarfUnit& unit, WorkBudget& budget,
+                 std::vector<LineFile>& entries)
 {
     const std::uint64_t count = reader.Uleb();
     if (count > MaxTableEntries)
@@ -48,7 +46,7 @@ bool ReadEntries(ByteReader& reader, const std::vector<EntryFormat>& formats, co
         {
             const FormValue value = ReadFormValue(reader, format.form, 0, unit);
             if (format.content == dwarf::LineContent::Path)
-                entry.path = TextOf(sections, unit, value).value_or(std::string_view());
+                entry.path = value;
             else if (format.content == dwarf::LineContent::DirectoryIndex)
                 entry.directory = ConstantOf(value).value_or(0);
         }
@@ -57,17 +55,24 @@ bool ReadEntries(ByteReader& reader, const std::vector<EntryFormat>& formats, co
     return reader.Ok();
 }
 
-bool ReadTablesFrom5(ByteReader& reader, const DwarfSections& sections, const DwarfUnit& unit, WorkBudget& budget,
-                     LineHeader& header)
+bool ReadTablesFrom5(ByteReader& reader, WorkBudget& budget, LineHeader& header)
 {
     const std::optional<std::vector<EntryFormat>> directoryFormats = ReadEntryFormats(reader, budget);
     std::vector<LineFile> directories;
-    if (!directoryFormats || !ReadEntries(reader, *directoryFormats, sections, unit, budget, directories))
+    if (!directoryFormats || !ReadEntries(reader, *directoryFormats, header.formUnit, budget, directories))
         return false;
     for (const LineFile& directory : directories)
         header.directories.push_back(directory.path);
     const std::optional<std::vector<EntryFormat>> fileFormats = ReadEntryFormats(reader, budget);
-    return fileFormats && ReadEntries(reader, *fileFormats, sections, unit, budget, header.files);
+    return fileFormats && ReadEntries(reader, *fileFormats, header.formUnit, budget, header.files);
+}
+
+FormValue InlineText(std::string_view text)
+{
+    FormValue value;
+    value.form = dwarf::Form::String;
+    value.text = text;
+    return value;
 }
 
 // Before DWARF 5: directories as texts up to an empty one, then files as a text and three numbers each.
@@ -78,13 +83,13 @@ bool ReadTablesBefore5(ByteReader& reader, WorkBudget& budget, LineHeader& heade
     {
         if (header.directories.size() == MaxTableEntries)
             return false;
-        header.directories.push_back(directory);
+        header.directories.push_back(InlineText(directory));
     }
     for (std::string_view path = reader.CString(); !path.empty() && budget.Spend(); path = reader.CString())
     {
         if (header.files.size() == MaxTableEntries)
             return false;
-        LineFile file{path, reader.Uleb()};
+        LineFile file{InlineText(path), reader.Uleb()};
         reader.Uleb(); // modification time
         reader.Uleb(); // length
         header.files.push_back(file);
@@ -122,10 +127,11 @@ std::optional<LineHeader> ReadLineHeader(const DwarfSections& sections, const Dw
     reader.Seek(offset);
     // The header's forms are read with the program's own offset size; its texts may still be indexes
     // into the unit's table of string offsets.
-    DwarfUnit formUnit = unit;
+    LineHeader header;
+    header.formUnit = unit;
+    DwarfUnit& formUnit = header.formUnit;
     const std::uint64_t length = ReadInitialLength(reader, formUnit.offsetSize);
     ByteReader program = reader.Take(length);
-    LineHeader header;
     header.version = program.U16();
     if (!reader.Ok() || header.version < 2 || header.version > 5)
         return std::nullopt;
@@ -148,8 +154,8 @@ std::optional<LineHeader> ReadLineHeader(const DwarfSections& sections, const Dw
     if (header.lineRange == 0 || header.maximumOperationsPerInstruction == 0 || header.opcodeBase == 0)
         return std::nullopt;
     header.standardOpcodeLengths = program.Take(header.opcodeBase - 1u).Rest();
-    const bool tables = header.version == 5 ? ReadTablesFrom5(program, sections, formUnit, budget, header)
-                                            : ReadTablesBefore5(program, budget, header);
+    const bool tables =
+        header.version == 5 ? ReadTablesFrom5(program, budget, header) : ReadTablesBefore5(program, budget, header);
     program.Seek(programStart);
     if (!tables || !program.Ok())
         return std::nullopt;
@@ -157,8 +163,12 @@ std::optional<LineHeader> ReadLineHeader(const DwarfSections& sections, const Dw
     return header;
 }
 
-std::string FilePath(const LineHeader& header, std::uint64_t index, std::string_view compDir)
+std::string FilePath(const DwarfSections& sections, const LineHeader& header, std::uint64_t index,
+                     std::string_view compDir)
 {
+    const auto text = [&](const FormValue& value) {
+        return TextOf(sections, header.formUnit, value).value_or(std::string_view());
+    };
     const bool fromZero = header.version >= 5;
     if (!fromZero && index == 0)
         return {};
@@ -169,12 +179,12 @@ std::string FilePath(const LineHeader& header, std::uint64_t index, std::string_
     // Directory 0 is the unit's own: DWARF 5 lists it, earlier versions leave it to DW_AT_comp_dir.
     std::string_view directory;
     if (fromZero && file.directory < header.directories.size())
-        directory = header.directories[file.directory];
+        directory = text(header.directories[file.directory]);
     else if (!fromZero && file.directory == 0)
         directory = compDir;
     else if (!fromZero && file.directory <= header.directories.size())
-        directory = header.directories[file.directory - 1];
-    std::string path = Joined(directory, file.path);
+        directory = text(header.directories[file.directory - 1]);
+    std::string path = Joined(directory, text(file.path));
     return IsAbsolute(path) ? path : Joined(compDir, path);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/KorvaneCheck/symbols/DwarfForms.h"
 #include "tools/KorvaneCheck/symbols/DwarfSections.h"
 #include "tools/KorvaneCheck/symbols/DwarfUnit.h"
 #include "tools/KorvaneCheck/symbols/WorkBudget.h"
@@ -15,9 +16,11 @@
 namespace korvane::tools
 {
 
+// Paths are kept as their forms gave them and made texts only for the row that is found: a header may
+// list many files, and each text costs a search for its end.
 struct LineFile
 {
-    std::string_view path;
+    FormValue path;
     std::uint64_t directory = 0;
 };
 
@@ -31,8 +34,9 @@ struct LineHeader
     std::uint8_t lineRange = 1;
     std::uint8_t opcodeBase = 1;
     Bytes standardOpcodeLengths; // of opcodes 1 to opcodeBase - 1
-    std::vector<std::string_view> directories;
+    std::vector<FormValue> directories;
     std::vector<LineFile> files;
+    DwarfUnit formUnit; // the unit, with the program's own offset and address sizes, for the paths' forms
     ByteReader program; // the opcodes, up to the end of the program
 };
 
@@ -42,6 +46,7 @@ std::optional<LineHeader> ReadLineHeader(const DwarfSections& sections, const Dw
 
 // The path of file `index` as the header names it (numbered from 1 before DWARF 5, from 0 since), joined
 // with its directory and, where that is relative, with `compDir`; empty when there is no such file.
-std::string FilePath(const LineHeader& header, std::uint64_t index, std::string_view compDir);
+std::string FilePath(const DwarfSections& sections, const LineHeader& header, std::uint64_t index,
+                     std::string_view compDir);
 
 } // namespace korvane::tools

@@ -167,7 +167,7 @@ std::optional<SourceLine> LineHolding(const DwarfSections& sections, const Dwarf
     if (!row)
         return std::nullopt;
     SourceLine place;
-    place.file = FilePath(*header, row->file, compDir);
+    place.file = FilePath(sections, *header, row->file, compDir);
     place.line = row->line <= UINT_MAX ? static_cast<unsigned>(row->line) : 0;
     return place;
 }

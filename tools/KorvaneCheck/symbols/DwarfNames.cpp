@@ -59,17 +59,28 @@ bool IsScope(Tag tag)
     return tag == Tag::Namespace || tag == Tag::ClassType || tag == Tag::StructureType || tag == Tag::UnionType;
 }
 
+// Deeper than any program nests its namespaces and classes: past it, the name goes unqualified.
+constexpr std::size_t MaxOpenEntries = 256;
+
+// An entry whose children are being read: a namespace or class keeps its name's value, made a text only
+// if it holds the target (each text costs a search for its end).
+struct OpenEntry
+{
+    bool isScope = false;
+    Tag tag{};
+    std::optional<FormValue> name;
+};
+
 // The names of the namespaces and classes that hold the entry at `target`, outermost first: the unit is
-// read from its start, keeping the entries whose children are still being read.
+// read from its start, keeping the entries whose children are still being read. Unnamed classes (a
+// lambda's) are left out, as a person's name leaves them out.
 std::vector<std::string_view> ScopesAround(DwarfInfo& info, const DwarfUnit& unit, std::uint64_t target)
 {
     const AbbreviationTable* table = info.Abbreviations(unit);
     if (table == nullptr)
         return {};
     ByteReader entries = UnitEntries(info.Sections().info, unit);
-    // One element per entry whose children are open; empty for those that are no scope or have no name
-    // (a class of a lambda), which a person's name leaves out.
-    std::vector<std::optional<std::string_view>> open;
+    std::vector<OpenEntry> open;
     while (entries.Offset() < target)
     {
         const std::optional<Entry> entry = ReadEntry(entries, unit, *table, info.Budget());
@@ -83,22 +94,21 @@ std::vector<std::string_view> ScopesAround(DwarfInfo& info, const DwarfUnit& uni
         }
         if (!entry->hasChildren)
             continue;
-        std::optional<std::string_view> scope;
-        if (IsScope(entry->tag))
-        {
-            scope = NonEmptyText(info, unit, entry->attributes.name);
-            if (!scope && entry->tag == Tag::Namespace)
-                scope = "(anonymous namespace)";
-        }
-        open.push_back(scope);
+        if (open.size() == MaxOpenEntries)
+            return {};
+        open.push_back(OpenEntry{IsScope(entry->tag), entry->tag, entry->attributes.name});
     }
     if (entries.Offset() != target)
         return {};
     std::vector<std::string_view> scopes;
-    for (const auto& scope : open)
+    for (const OpenEntry& scope : open)
     {
-        if (scope)
-            scopes.push_back(*scope);
+        if (!scope.isScope)
+            continue;
+        if (const auto name = NonEmptyText(info, unit, scope.name))
+            scopes.push_back(*name);
+        else if (scope.tag == Tag::Namespace)
+            scopes.push_back("(anonymous namespace)");
     }
     return scopes;
 }
