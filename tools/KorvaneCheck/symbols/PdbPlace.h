@@ -3,6 +3,10 @@
 // system's symbol library (dbghelp.dll) reads it. The library is looked up at run time in System32 and
 // never linked, so that the checker starts where it is missing and uses the system's own, whatever
 // version that is.
+// Measured under Wine 8: its dbghelp reads the PDB that lld-link writes (clang for
+// x86_64-pc-windows-msvc with /debug), found where the image's record says or beside the image, and
+// gives the function (static ones too) and the line; it gives source paths as Windows paths ("Z:\..."
+// for a PDB written on Linux), and names data too, which is why only addresses in code are asked.
 
 #include <cstdint>
 #include <optional>
