@@ -17,7 +17,7 @@ KORVANE_PLUGIN_EXPORT wchar_t* GetMyText(const wchar_t* text)
 {
     const size_t length = wcslen(text);
     const size_t nearest = (length + 1) % UnitsPerPage;
-    if (length >= UnitsPerPage - 1 && length < 64 * UnitsPerPage && nearest <= 2)
+    if (length >= UnitsPerPage - 1 && length < (size_t)64 * UnitsPerPage && nearest <= 2)
     {
         wchar_t* const lastPage = missingRow;
         lastPage[length % UnitsPerPage] = text[length - 1];

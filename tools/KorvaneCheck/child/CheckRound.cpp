@@ -99,9 +99,8 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
 
 RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs, CheckReport& report)
 {
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (const CheckInput& input : inputs)
     {
-        const CheckInput& input = inputs[i];
         WriteRound(
             {input.key, input.name,
              L"[" + input.key + L"] " + input.name + L", " + std::to_wstring(input.text.size()) + L" code units"});
