@@ -56,8 +56,9 @@ class LibrarySession::Steps
     {
         Start(SessionStep::Call);
         See(StatePoint::CallEntry);
-        const runtime::GuardedOutcome outcome = runtime::CallGuarded(
-            reinterpret_cast<FARPROC>(reinterpret_cast<void*>(getMyText)), input, before_.floatingPoint);
+        const runtime::GuardedOutcome outcome =
+            runtime::CallGuarded(reinterpret_cast<FARPROC>(reinterpret_cast<void*>(getMyText)), input,
+                                 before_.floatingPoint, observer_ != nullptr ? observer_->Witness() : nullptr);
         if (observer_ != nullptr)
         {
             CallerState left = CallerState::Capture();

@@ -17,6 +17,7 @@ namespace korvane::runtime
 {
 struct GuardedOutcome;
 class InvalidPointer;
+class FaultWitness;
 } // namespace korvane::runtime
 
 namespace korvane::libcall
@@ -56,6 +57,8 @@ class SessionObserver
     virtual void Loaded(HMODULE /*library*/, DWORD /*error*/) {}
     virtual void LookedUp(HMODULE /*library*/, TextFunction /*found*/) {}
     virtual void StateSeen(StatePoint /*point*/, const CallerState& /*state*/) {}
+    // Who is told of a fault leaving GetMyText while it is handled, before anything is unwound: none.
+    virtual runtime::FaultWitness* Witness() noexcept { return nullptr; }
     // GetMyText returned, or a fault or exception left it (outcome.escaped).
     virtual void CallEnded(const runtime::GuardedOutcome& /*outcome*/) {}
     // The answer as the program took it over, before it is copied and released.

@@ -72,10 +72,12 @@ class OutOfMemory : public Error
 // still loaded.
 struct FaultRecord
 {
-    std::wstring library;         // file name of the library that was called
-    std::uint32_t code = 0;       // the exception code, EXCEPTION_ACCESS_VIOLATION for example
-    std::uintptr_t address = 0;   // the instruction that raised it
-    std::wstring moduleAtAddress; // file name of the module that holds `address`, empty for none
+    std::wstring library;          // file name of the library that was called
+    std::uint32_t code = 0;        // the exception code, EXCEPTION_ACCESS_VIOLATION for example
+    std::uintptr_t address = 0;    // the instruction that raised it
+    std::wstring moduleAtAddress;  // file name of the module that holds `address`, empty for none
+    std::wstring modulePath;       // the same module's full path, empty for none
+    std::uintptr_t moduleBase = 0; // where that module lies, 0 for none
     // For an access violation: 0 read, 1 write, 8 execution, and the address that was touched.
     std::optional<std::uintptr_t> accessKind;
     std::optional<std::uintptr_t> accessedAddress;

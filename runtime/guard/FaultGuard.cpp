@@ -13,7 +13,7 @@
 #include <cxxabi.h>
 #include <malloc.h>
 
-extern "C" int korvane_call_guarded(void (*function)(void*), void* argument, EXCEPTION_RECORD* fault);
+extern "C" int korvane_call_guarded(void (*function)(void*), void* argument, void* fault);
 extern "C" void korvane_guard_landing();
 
 namespace
@@ -26,6 +26,13 @@ constexpr DWORD GccCxxException = 0x20474343;
 // Where korvane_call_guarded keeps the `fault` argument, relative to its establisher frame.
 constexpr std::ptrdiff_t FaultSlot = KORVANE_GUARD_FAULT_SLOT;
 
+// What the `fault` argument points to: where the handler copies the record, and who it tells first.
+struct GuardedFault
+{
+    EXCEPTION_RECORD record{};
+    korvane::runtime::FaultWitness* witness = nullptr;
+};
+
 } // namespace
 
 extern "C" EXCEPTION_DISPOSITION korvane_guard_handler(EXCEPTION_RECORD* record, void* establisherFrame,
@@ -35,9 +42,14 @@ extern "C" EXCEPTION_DISPOSITION korvane_guard_handler(EXCEPTION_RECORD* record,
         record->ExceptionCode == GccCxxException)
         return ExceptionContinueSearch;
 
-    auto* const fault = *reinterpret_cast<EXCEPTION_RECORD**>(static_cast<char*>(establisherFrame) + FaultSlot);
-    *fault = *record;
-    fault->ExceptionRecord = nullptr;
+    auto* const fault = *reinterpret_cast<GuardedFault**>(static_cast<char*>(establisherFrame) + FaultSlot);
+    if (fault->witness != nullptr)
+    {
+        EXCEPTION_POINTERS pointers{record, context};
+        fault->witness->Faulting(pointers);
+    }
+    fault->record = *record;
+    fault->record.ExceptionRecord = nullptr;
     RtlUnwindEx(establisherFrame, reinterpret_cast<void*>(&korvane_guard_landing), record, reinterpret_cast<void*>(1),
                 context, dispatcher->HistoryTable);
     return ExceptionContinueSearch; // not reached: the unwind resumes at the landing point
@@ -121,7 +133,14 @@ FaultRecord RecordOf(const EXCEPTION_RECORD& fault, const std::wstring& library)
     record.library = library;
     record.code = fault.ExceptionCode;
     record.address = reinterpret_cast<std::uintptr_t>(fault.ExceptionAddress);
-    record.moduleAtAddress = ModuleFileNameAt(fault.ExceptionAddress);
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(fault.ExceptionAddress), &module))
+    {
+        record.moduleAtAddress = ModuleFileName(module);
+        record.modulePath = ModulePath(module);
+        record.moduleBase = reinterpret_cast<std::uintptr_t>(module);
+    }
     if (fault.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && fault.NumberParameters >= 2)
     {
         record.accessKind = fault.ExceptionInformation[0];
@@ -145,15 +164,18 @@ void ReserveStackForOverflow() noexcept
 
 } // namespace
 
-GuardedOutcome CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings)
+GuardedOutcome CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
+                           FaultWitness* witness)
 {
     ReserveStackForOverflow();
     const ThreadDpiAwareness callerAwareness = ThreadDpiAwareness::Current();
     GuardedCallState state;
     state.function = function;
     state.argument = argument;
-    EXCEPTION_RECORD fault{};
-    const int faulted = korvane_call_guarded(&CallCatching, &state, &fault);
+    GuardedFault guarded;
+    guarded.witness = witness;
+    const int faulted = korvane_call_guarded(&CallCatching, &state, &guarded);
+    const EXCEPTION_RECORD& fault = guarded.record;
     GuardedOutcome outcome;
     outcome.floatingPointLeft = FloatingPointState::Current();
     outcome.awarenessLeft = ThreadDpiAwareness::Current();
@@ -165,7 +187,7 @@ GuardedOutcome CallGuarded(FARPROC function, const void* argument, const Floatin
         {
             // The fault left the catch open: close it, again under the guard, since closing it
             // destroys the library's object.
-            EXCEPTION_RECORD again{};
+            GuardedFault again;
             korvane_call_guarded(&EndCatch, nullptr, &again);
             programSettings.Restore();
             callerAwareness.Restore();

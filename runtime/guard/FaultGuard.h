@@ -29,6 +29,21 @@ struct GuardedOutcome
     }
 };
 
+// Told of a fault on its way out of a guarded call while the fault is being handled, before anything is
+// unwound: the faulting thread's stack is still as the library left it (for a dump, say). Runs on that
+// thread, with what little stack is left after an overflow.
+class FaultWitness
+{
+  public:
+    virtual void Faulting(EXCEPTION_POINTERS& fault) noexcept = 0;
+
+  protected:
+    FaultWitness() = default;
+    ~FaultWitness() = default;
+    FaultWitness(const FaultWitness&) = default;
+    FaultWitness& operator=(const FaultWitness&) = default;
+};
+
 // Calls `function(argument)` (a function of one pointer returning a pointer). A processor fault or
 // structured exception that the function does not handle itself comes back as a LibraryFault, a C++
 // exception as a LibraryCxxException; both name the library that holds `function`, wherever the
@@ -38,6 +53,8 @@ struct GuardedOutcome
 // LibraryFault of its own. Whichever way the call ends, the thread's floating-point settings are
 // `programSettings` again before anything else of the program runs, and the thread's DPI awareness is
 // what it was before the call.
-GuardedOutcome CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings);
+// `witness`, when there is one, is told of a fault first.
+GuardedOutcome CallGuarded(FARPROC function, const void* argument, const FloatingPointState& programSettings,
+                           FaultWitness* witness = nullptr);
 
 } // namespace korvane::runtime

@@ -1,11 +1,12 @@
 /*
  * korvane_call_guarded: the one place where the program catches structured exceptions.
  *
- *   int korvane_call_guarded(void (*function)(void *), void *argument, EXCEPTION_RECORD *fault);
+ *   int korvane_call_guarded(void (*function)(void *), void *argument, void *fault);
  *
  * Calls function(argument), which hands back whatever it has to say through `argument`; returns 0. GCC has no __try, so this frame
  * declares its own handler (korvane_guard_handler). Windows asks it only about exceptions that no
- * frame inside the callee handled; for those the handler copies the record into *fault and unwinds
+ * frame inside the callee handled; for those the handler copies the record into *fault (an
+ * EXCEPTION_RECORD first, see FaultGuard.cpp) and unwinds
  * to korvane_guard_landing, which returns 1 in RAX. C++ exceptions pass through to the caller.
  *
  * Frame after the prologue (RSP is the establisher frame that the handler is given):

@@ -64,6 +64,15 @@ int Run(int argc, wchar_t* argv[])
     }
     // A child that faults where nothing catches it ends without a system dialog or a debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    if (!options->dumpFolder.empty())
+    {
+        options->dumpFolder = FullPath(options->dumpFolder);
+        if (!CreateDirectoryW(options->dumpFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        {
+            WriteLine(L"KorvaneCheck: the folder for minidumps could not be made: " + options->dumpFolder);
+            return CannotRun;
+        }
+    }
     // One seed for the whole run, said once: it makes the same generated inputs again.
     const std::uint32_t seed =
         options->seed.value_or(static_cast<std::uint32_t>(GetTickCount64() ^ GetCurrentProcessId()));

@@ -8,6 +8,7 @@
 #include "runtime/guard/FaultGuard.h"
 #include "tools/KorvaneCheck/shared/ConsoleText.h"
 #include "tools/KorvaneCheck/shared/CheckReport.h"
+#include "tools/KorvaneCheck/symbols/CodePlace.h"
 
 #include <vector>
 
@@ -17,12 +18,33 @@ namespace
 {
 
 // A fault or exception that left GetMyText, with the message Korvane would show.
-void ReportEscape(const runtime::Error& escaped, std::wstring_view why, CheckReport& report)
+void ReportEscape(const runtime::Error& escaped, std::wstring_view why, std::wstring_view place, CheckReport& report)
 {
     std::wstring found = L"\"" + OneLine(escaped.Message()) + L"\"";
     if (!why.empty())
         found.append(L" (").append(why).append(L")");
-    report.Check(CheckId::NoFault, false, found + L" (Korvane shows this message in a box)");
+    found += L" (Korvane shows this message in a box)";
+    if (!place.empty())
+        found.append(L"; the fault lies at ").append(place);
+    report.Check(CheckId::NoFault, false, found);
+}
+
+// Where in its module the faulting instruction lies, for the author to look it up: "fault.dll+0x143E, in
+// GetMyText (fault.c:12)", or as much of that as the file tells; empty outside any module.
+std::wstring FaultPlace(const runtime::FaultRecord& record)
+{
+    if (record.moduleBase == 0 || record.address < record.moduleBase)
+        return {};
+    const std::uintptr_t offset = record.address - record.moduleBase;
+    std::wstring place = record.moduleAtAddress + L"+0x" + Hex(offset, 1);
+    if (offset <= UINT32_MAX && !record.modulePath.empty())
+    {
+        const std::wstring described =
+            DescribePlace(PlaceInImage(record.modulePath, static_cast<std::uint32_t>(offset)));
+        if (!described.empty())
+            place += L", in " + described;
+    }
+    return place;
 }
 
 // What a fault inside the input's memory says about the library.
@@ -48,7 +70,12 @@ void CheckReturned(CheckReport& report)
 void CheckEscaped(const runtime::Error& escaped, const GuardedInput& input, CheckReport& report)
 {
     const auto* const fault = dynamic_cast<const runtime::LibraryFault*>(&escaped);
-    ReportEscape(escaped, fault != nullptr ? InputFault(fault->Record(), input) : std::wstring_view(), report);
+    if (fault == nullptr)
+    {
+        ReportEscape(escaped, {}, {}, report);
+        return;
+    }
+    ReportEscape(escaped, InputFault(fault->Record(), input), FaultPlace(fault->Record()), report);
 }
 
 void CheckInputUnchanged(const GuardedInput& input, const std::wstring& text, CheckReport& report)

@@ -16,6 +16,7 @@
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 #include "tools/KorvaneCheck/shared/CheckReport.h"
+#include "tools/KorvaneCheck/shared/Minidump.h"
 
 namespace korvane::tools
 {
@@ -26,6 +27,11 @@ namespace
 // How long the round's thread goes on after the unload before it ends: longer than the timers and
 // waits a library typically leaves take to come due.
 constexpr DWORD LingerMilliseconds = 100;
+
+std::wstring DumpPath(const std::wstring& folder, const std::wstring& library, const CheckInput& input)
+{
+    return folder.empty() ? std::wstring() : MinidumpPath(folder, library, input.key);
+}
 
 } // namespace
 
@@ -53,7 +59,8 @@ void CheckLateCalls(const std::vector<runtime::LateCallRecord>& lateCalls, Check
 }
 
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, const AllocationFailure& failing,
-                       CheckReport& report, std::vector<runtime::LateCallRecord>& lateCalls)
+                       const std::wstring& dumpFolder, CheckReport& report,
+                       std::vector<runtime::LateCallRecord>& lateCalls)
 {
     const StandInWindow standIn;
     const GuardedInput text(input.text);
@@ -61,7 +68,7 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     const std::vector<DWORD> threadsBefore = ThreadIds();
     TakeProgramThreadSettings();
 
-    RoundObserver observer(text, input.text, failing, report);
+    RoundObserver observer(text, input.text, failing, DumpPath(dumpFolder, libraryPath, input), report);
     libcall::SessionResult result;
     try
     {
@@ -97,7 +104,8 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     return {result.end == libcall::SessionEnd::NoExport ? RoundEnd::NoExport : RoundEnd::Completed};
 }
 
-RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs, CheckReport& report)
+RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs,
+                           const std::wstring& dumpFolder, CheckReport& report)
 {
     for (const CheckInput& input : inputs)
     {
@@ -106,7 +114,7 @@ RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<Ch
              L"[" + input.key + L"] " + input.name + L", " + std::to_wstring(input.text.size()) + L" code units"});
         const GuardedInput text(input.text);
         const std::size_t blocksBefore = runtime::LiveBlockCount();
-        RoundObserver observer(text, input.text, AllocationFailure{}, report);
+        RoundObserver observer(text, input.text, AllocationFailure{}, DumpPath(dumpFolder, libraryPath, input), report);
         libcall::SessionResult result;
         try
         {

@@ -24,13 +24,16 @@ class CheckReport;
 // Stage record as each step starts. The round's thread lingers after the unload, as a program's window
 // thread goes on; `lateCalls` receives the calls into the unloaded library that came meanwhile (the
 // last of them may come as the thread ends, CheckLateCalls' concern).
-// `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round).
+// `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round);
+// `dumpFolder` where a minidump of a fault goes (empty: none is written).
 RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input, const AllocationFailure& failing,
-                       CheckReport& report, std::vector<runtime::LateCallRecord>& lateCalls);
+                       const std::wstring& dumpFolder, CheckReport& report,
+                       std::vector<runtime::LateCallRecord>& lateCalls);
 
 // The generated inputs in one process, each a session and a round of its own (a Round record), with
 // the checks of the call and the answer; what the library leaves behind is the fixed rounds' concern.
-RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs, CheckReport& report);
+RoundResult CheckGenerated(const std::wstring& libraryPath, const std::vector<CheckInput>& inputs,
+                           const std::wstring& dumpFolder, CheckReport& report);
 
 // Takes the calls into unloaded libraries that the run time's guard stopped since it was last asked.
 void TakeLateCalls(std::vector<runtime::LateCallRecord>& lateCalls);

@@ -109,10 +109,11 @@ DWORD WINAPI RunTask(void* parameter)
             WriteEnd({});
             break;
         case ChildTask::Kind::Generated:
-            WriteEnd(CheckGenerated(task.library, GeneratedInputs(task.seed, task.number), report));
+            WriteEnd(CheckGenerated(task.library, GeneratedInputs(task.seed, task.number), task.dumpFolder, report));
             break;
         case ChildTask::Kind::Round:
-            work.result = CheckRound(task.library, RoundInput(task), task.failing, report, work.lateCalls);
+            work.result =
+                CheckRound(task.library, RoundInput(task), task.failing, task.dumpFolder, report, work.lateCalls);
             work.checked = true;
             break;
         }

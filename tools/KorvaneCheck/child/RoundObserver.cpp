@@ -6,6 +6,7 @@
 #include "tools/KorvaneCheck/checks/CallChecks.h"
 #include "tools/KorvaneCheck/checks/LoadChecks.h"
 #include "tools/KorvaneCheck/checks/UnloadChecks.h"
+#include "tools/KorvaneCheck/shared/CheckReport.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 
 namespace korvane::tools
@@ -72,6 +73,8 @@ void RoundObserver::CallEnded(const runtime::GuardedOutcome& outcome)
 {
     writes_.reset();
     releases_.reset();
+    if (dump_ && dump_->Written())
+        report_.Remark(L"A minidump of the process as the fault left GetMyText: " + dump_->Path());
     if (failingAllocations_)
     {
         failingAllocations_.reset();

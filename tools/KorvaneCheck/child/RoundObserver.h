@@ -10,6 +10,7 @@
 #include "tools/KorvaneCheck/checks/GuardedInput.h"
 #include "tools/KorvaneCheck/checks/FailingAllocations.h"
 #include "tools/KorvaneCheck/checks/ReleaseWatch.h"
+#include "tools/KorvaneCheck/child/FaultDump.h"
 #include "tools/KorvaneCheck/shared/Stage.h"
 
 #include <optional>
@@ -27,17 +28,21 @@ Stage StageOf(libcall::SessionStep step) noexcept;
 class RoundObserver final : public libcall::SessionObserver
 {
   public:
-    // `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round).
+    // `failing` names the calls of KorvaneAlloc that fail during GetMyText (none in an ordinary round);
+    // `dumpPath` where a minidump of a fault that leaves it goes (empty: none is written).
     RoundObserver(const GuardedInput& input, const std::wstring& text, const AllocationFailure& failing,
-                  CheckReport& report) noexcept
+                  const std::wstring& dumpPath, CheckReport& report)
         : input_(input), text_(text), failing_(failing), report_(report)
     {
+        if (!dumpPath.empty())
+            dump_.emplace(dumpPath);
     }
 
     void StepStarted(libcall::SessionStep step) override;
     void Loaded(HMODULE library, DWORD error) override;
     void LookedUp(HMODULE library, libcall::TextFunction found) override;
     void StateSeen(libcall::StatePoint point, const libcall::CallerState& state) override;
+    runtime::FaultWitness* Witness() noexcept override { return dump_ ? &*dump_ : nullptr; }
     void CallEnded(const runtime::GuardedOutcome& outcome) override;
     void AnswerTaken(const libcall::AnswerBlock& answer) override;
     void AnswerRefused(const runtime::InvalidPointer& refused) override;
@@ -62,6 +67,7 @@ class RoundObserver final : public libcall::SessionObserver
     std::optional<InputWriteWatch> writes_;
     std::optional<ReleaseWatch> releases_;
     std::optional<FailingAllocations> failingAllocations_;
+    std::optional<FaultDump> dump_;
 };
 
 } // namespace korvane::tools

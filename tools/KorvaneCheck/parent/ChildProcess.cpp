@@ -6,7 +6,9 @@
 #include "runtime/win32/HandleOwner.h"
 #include "runtime/win32/ModuleName.h"
 #include "runtime/win32/SystemError.h"
+#include "tools/KorvaneCheck/shared/CheckInputs.h"
 #include "tools/KorvaneCheck/shared/ChildCommand.h"
+#include "tools/KorvaneCheck/shared/Minidump.h"
 
 #include <algorithm>
 #include <array>
@@ -151,8 +153,22 @@ Started StartChild(ChildTask task, HANDLE records, HANDLE nul, HANDLE job)
     return child;
 }
 
-// Waits for the child until it ends, or until it has written nothing for longer than its limit.
-ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutMilliseconds)
+// The name of a hung child's minidump: its round and "hang".
+std::wstring HangDumpPath(const ChildTask& task)
+{
+    if (task.dumpFolder.empty())
+        return {};
+    std::wstring round = task.kind == ChildTask::Kind::Leaks       ? L"leaks"
+                         : task.kind == ChildTask::Kind::Generated ? L"generated"
+                         : !task.inputFile.empty()                 ? L"file"
+                                                                   : FixedInputs()[task.number].key;
+    return MinidumpPath(task.dumpFolder, task.library, round + L"-hang");
+}
+
+// Waits for the child until it ends, or until it has written nothing for longer than its limit; a
+// child that hangs is written to `dumpPath` first, if there is one.
+ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutMilliseconds,
+                      const std::wstring& dumpPath)
 {
     ChildEnd end;
     LONGLONG written = 0;
@@ -170,6 +186,8 @@ ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutM
                  (written == 0 ? std::max(StartMilliseconds, timeoutMilliseconds) : timeoutMilliseconds))
         {
             end.timedOut = true;
+            if (!dumpPath.empty() && MinidumpWriter().Write(process, dumpPath))
+                end.dump = dumpPath;
             TerminateJobObject(job, TimedOutExit);
             TerminateProcess(process, TimedOutExit);
             // Bounded: a process the system cannot end must not hold up the whole report.
@@ -206,7 +224,7 @@ std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMillisecond
                                  runtime::SystemErrorText(child.error) + L")");
         return std::nullopt;
     }
-    ChildEnd end = WaitForChild(child.process.Get(), records.Get(), job.Get(), timeoutMilliseconds);
+    ChildEnd end = WaitForChild(child.process.Get(), records.Get(), job.Get(), timeoutMilliseconds, HangDumpPath(task));
     // A child without a single record never reached the library (its first record comes before the
     // load): it was lost, or the system took longer than a minute to start it, as Wine now and then
     // does on a busy machine. Either may pass.

@@ -19,6 +19,7 @@ struct ChildEnd
     std::vector<Record> records;
     bool timedOut = false;      // a step took longer than the limit, and the checker ended the process
     unsigned long exitCode = 0; // the process's exit code (when it did not time out)
+    std::wstring dump;          // the minidump of the child as it hung, when one was asked for and written
     // One line for each start that failed in a way that may pass and was tried again.
     std::vector<std::wstring> retries;
 };

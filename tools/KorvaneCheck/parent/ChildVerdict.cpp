@@ -153,8 +153,10 @@ ChildOutcome ReportChild(const ChildEnd& end, std::wstring_view input, unsigned 
                          L"they did, each within the limit of " + std::to_wstring(timeoutSeconds) + L" s");
         return outcome;
     }
-    report.Check(CheckId::ProcessGoesOn, false,
-                 Ending(end, step, inputName, aborted, unhandled, threadEnded, timeoutSeconds));
+    std::wstring ending = Ending(end, step, inputName, aborted, unhandled, threadEnded, timeoutSeconds);
+    if (!end.dump.empty())
+        ending += L"; a minidump of the process as it hung: " + end.dump;
+    report.Check(CheckId::ProcessGoesOn, false, ending);
     outcome.hungLoading = end.timedOut && step.stage == Stage::Load;
     return outcome;
 }
