@@ -1,10 +1,12 @@
 """check-result-files.py CATALOGUE RESULTS.json RESULTS.xml CONTRACT_PAGE
 
 Reads what KorvaneCheck wrote for a run on mySampleLibrary.dll (keeps the contract) and
-wrong_size_header.dll (a wrong size header in every round), with --repeat 0 --skip no-thread-left:
-the JSON as a program reads it, the JUnit XML as a CI server reads it (test suites, test cases,
-failures, skipped cases), and checks both against each other and against the catalogue that
---list-checks printed; then compares the contract page's table of checks with the catalogue."""
+wrong_size_header.dll (a wrong size header in every round), with --repeat 0 --generated 0
+--fail-alloc none --skip no-thread-left: the JSON as a program reads it, the JUnit XML as a CI server
+reads it (test suites, test cases, failures, skipped cases, durations), and checks both against each
+other and against the catalogue that --list-checks printed: every check of the catalogue is in both
+for each library, made, skipped as asked or not run with the reason; then compares the contract page's
+table of checks with the catalogue."""
 
 import json
 import re
@@ -44,18 +46,29 @@ expect([re.split(r"[\\/]", lib["library"])[-1] for lib in libraries] == ["mySamp
        "one object per library, in the order given, as the command line gave it")
 expect([(lib["result"], lib["exitCode"]) for lib in libraries] == [("pass", 0), ("fail", 1)],
        f"results: {[(lib['result'], lib['exitCode']) for lib in libraries]}")
+# What these options leave unmade: the leak series and the round with a failing KorvaneAlloc.
+not_asked = {"no-memory-leak", "no-handle-leak", "alloc-failure-handled"}
 json_ids = set()
 for lib in libraries:
     expect(lib["skipped"] == ["no-thread-left"], f"{lib['library']}: skipped {lib['skipped']}")
+    expect({check["id"] for check in lib["checks"]} == set(ids), f"{lib['library']}: every check of the catalogue")
     for check in lib["checks"]:
-        expect(set(check) >= {"id", "status", "round", "expected", "found"}, f"fields of {check}")
-        expect(check["id"] in ids and check["id"] != "no-thread-left", f"id {check['id']}")
-        expect(check["status"] in ("pass", "fail", "warning"), f"status {check['status']}")
-        expect(check["round"] in inputs + ["imports"], f"round {check['round']}")
+        expect(set(check) >= {"id", "status", "round", "milliseconds", "expected", "found"}, f"fields of {check}")
+        expect(check["id"] in ids, f"id {check['id']}")
+        expect(isinstance(check["milliseconds"], int) and check["milliseconds"] >= 0, f"duration of {check}")
+        made = check["status"] in ("pass", "fail", "warning")
+        if check["id"] == "no-thread-left":
+            expect(check["status"] == "skipped" and check["round"] is None, f"skipped as asked: {check}")
+        elif check["id"] in not_asked:
+            expect(check["status"] == "not-run" and check["round"] is None and check["found"].startswith("not run: "),
+                   f"not run, with the reason: {check}")
+        else:
+            expect(made and check["round"] in inputs + ["imports"], f"made in a round: {check}")
         json_ids.add(check["id"])
 failed = [(c["id"], c["round"]) for c in libraries[1]["checks"] if c["status"] == "fail"]
 expect(failed == [("size-header", name) for name in inputs], f"the failures of wrong_size_header.dll: {failed}")
-expect(all(c["status"] == "pass" for c in libraries[0]["checks"]), "mySampleLibrary.dll passes every check")
+expect(all(c["status"] in ("pass", "skipped", "not-run") for c in libraries[0]["checks"]),
+       "mySampleLibrary.dll passes every check that was made")
 size_header = next(c for c in libraries[1]["checks"] if c["id"] == "size-header")
 expect(size_header["expected"].startswith("the uint32 in front of the text to be the block's size")
        and "the size must count the 4-byte header too" in size_header["found"], f"a failure's texts: {size_header}")
@@ -71,20 +84,22 @@ for suite, lib in zip(suites, libraries):
     cases = suite.findall("testcase")
     failures = [case for case in cases if case.find("failure") is not None]
     skipped = [case for case in cases if case.find("skipped") is not None]
-    expect(int(suite.get("tests")) == len(cases) == len(lib["checks"]) + 1, f"{suite.get('name')}: tests")
+    expect(int(suite.get("tests")) == len(cases) == len(lib["checks"]), f"{suite.get('name')}: tests")
     expect(int(suite.get("failures")) == len(failures), f"{suite.get('name')}: failures")
-    expect(int(suite.get("skipped")) == len(skipped) == 1, f"{suite.get('name')}: skipped")
+    expect(int(suite.get("skipped")) == len(skipped) == 1 + len(not_asked), f"{suite.get('name')}: skipped")
+    expect(all(re.fullmatch(r"\d+\.\d{3}", case.get("time") or "") for case in cases), f"{suite.get('name')}: times")
     expect(int(suite.get("errors")) == 0, f"{suite.get('name')}: errors")
     for case in cases:
         key = case.get("name").split(" ", 1)[0]
         expect(key in ids, f"test case {case.get('name')}")
         expect(case.get("classname") == suite.get("name"), f"classname of {case.get('name')}")
-        if case.find("skipped") is None:
-            junit_ids.add(key)
+        junit_ids.add(key)
     total += len(cases)
     failures_total += len(failures)
 failing_cases = [case.get("name") for case in suites[1].findall("testcase") if case.find("failure") is not None]
 expect(failing_cases == [f"size-header [{name}]" for name in inputs], f"failing test cases: {failing_cases}")
+message = suites[1].find("testcase/failure").get("message")
+expect(message == "found " + size_header["found"], f"a failure's message is what was found: {message}")
 expect(int(root.get("tests")) == total and int(root.get("failures")) == failures_total, "the totals")
 expect(json_ids == junit_ids, f"the same ids in both files: {sorted(json_ids ^ junit_ids)}")
 

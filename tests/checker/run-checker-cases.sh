@@ -73,6 +73,7 @@ bin/cppSampleLibrary.dll|0|PASS import-found KERNEL32.dll: expected every DLL it
 bin/rustSampleLibrary.dll|0|answer: 24 code units ""Edit1" has 5 characters"|--verbose
 bin/rustSampleLibrary.dll|0|answer: 26 code units ""a😀b𐍈c" has 5 characters"|--verbose
 tests/checker/libs/no_export.dll|1|FAIL export-found: expected an export named exactly GetMyText; found none, but "GetMyTextW" (the name must be exactly GetMyText; in C++ declare it extern "C") (Korvane shows "Błąd: Nie znaleziono funkcji GetMyText!")
+tests/checker/libs/no_export.dll|1|Summary: 26 checks, 25 passed, 1 failed; not run: no-fault, alloc-failure-handled, answer-block, size-header, nul-inside, input-unchanged, releases-own-blocks, no-quit-posted, no-memory-leak and no-handle-leak: the library breaks Korvane's contract.
 tests/checker/libs/null_answer.dll|0|PASS answer-block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found null (Korvane shows an empty text)|--verbose
 tests/checker/libs/foreign_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
 tests/checker/libs/inside_pointer.dll|1|which is not 4 bytes past the start of any live block (Korvane shows "Invalid pointer operation")
@@ -80,10 +81,16 @@ tests/checker/libs/no_nul.dll|1|FAIL nul-inside: expected a NUL that ends the te
 tests/checker/libs/access_violation.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
 tests/checker/libs/access_violation.dll|1|C0000005
 tests/checker/libs/access_violation.dll|1|0000000000000000." (Korvane shows this message in a box)
+tests/checker/libs/access_violation.dll|1|; the fault lies at access_violation.dll+0x
+tests/checker/libs/access_violation.dll|1|, in GetMyText
+tests/checker/libs/access_violation.dll|1|in 6 rounds: empty, ascii, polish, pairs, unpaired and 1mib|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/access_violation.dll|1|again: KorvaneCheck --rounds empty |--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/access_violation.dll|1|A minidump of the process as the fault left GetMyText: dumps\access_violation-ascii.dmp|--rounds ascii --dump-dir dumps
 tests/checker/libs/cxx_throw.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "
 tests/checker/libs/cxx_throw.dll|1|"fixture failure"
 tests/fixtures/cxx_throw.dll|1|(a library it imports is neither beside it nor in the system folder)
 tests/fixtures/cxx_throw.dll|1|FAIL import-found libstdc++-6.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it neither beside the library nor in the system folder
+tests/fixtures/cxx_throw.dll|1|: it is GCC's C++ run time, drawn in by the standard library (std::wstring, a throw, operator new); link it statically (-static; korvane_add_plugin does) and include korvane_plugin_cxx.h
 tests/checker/libs/cxx_throw.dll|1|PASS import-found libwinpthread-1.dll (imported by libgcc_s_seh-1.dll): expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it beside the library|--verbose
 tests/checker/libs/pins_itself.dll|1|FAIL unloaded: expected GetModuleHandleW on its path to find nothing after FreeLibrary; found it still loaded
 tests/checker/libs/wrong_size_header.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, header included; found 12 in a block of 16 bytes (the size must count the 4-byte header too)
@@ -95,13 +102,14 @@ tests/checker/libs/block_start.dll|1|, the start of a live block: the 4-byte siz
 tests/checker/libs/tiny_block.dll|1|FAIL size-header: expected the uint32 in front of the text to be the block's size, header included; found a block of only 4 bytes, without room for the size header and a NUL
 bin/cppSampleLibrary.dll|0|answer: 5 code units "X\x{D800}Y\x{DC00}Z"|--repeat 20 --verbose
 tests/checker/libs/hangs.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found GetMyText had not returned after 2 s with the input "ASCII": it hangs|--timeout 2
+tests/checker/libs/hangs.dll|1|; a minidump of the process as it hung: dumps\hangs-ascii-hang.dmp|--timeout 2 --rounds ascii --dump-dir dumps
 tests/checker/libs/hangs_loading.dll|1|found its DllMain (DLL_PROCESS_ATTACH) had not returned after 2 s with the input "empty text": it hangs|--timeout 2
 tests/checker/libs/hangs_loading.dll|1|The other rounds are skipped: loading the library hangs, and each of them would load it again.|--timeout 2
 tests/checker/libs/exits_zero.dll|1|FAIL process-goes-on: expected each step to end within the time limit, leaving the process and the thread that called the library running; found it ended the process with exit code 0 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
-tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "ASCII"
-tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "ASCII" (status C0000409
-tests/checker/libs/aborts.dll|1|found it called abort() in GetMyText with the input "ASCII", which ended the process with exit code 3
-tests/checker/libs/stack_overflow.dll|1|found it overflowed its stack in GetMyText with the input "ASCII" (status C00000FD
+tests/checker/libs/exits_code.dll|1|found it ended the process with exit code 7 (ExitProcess or TerminateProcess) in GetMyText with the input "empty text"
+tests/checker/libs/fails_fast.dll|1|found it failed fast in GetMyText with the input "empty text" (status C0000409
+tests/checker/libs/aborts.dll|1|found it called abort() in GetMyText with the input "empty text", which ended the process with exit code 3
+tests/checker/libs/stack_overflow.dll|1|found it overflowed its stack in GetMyText with the input "empty text" (status C00000FD
 tests/checker/libs/needs_helper.dll|1|FAIL import-found checker_helper.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found it neither beside the library nor in the system folder, so the library does not load in Korvane (it is in the current directory, which Korvane does not search)
 tests/checker/libs/needs_helper.dll|1|FAIL loads: expected the library to load; found error 126
 tests/checker/libs/imports_vcruntime.dll|0|WARN import-found vcruntime140.dll: expected every DLL it imports to lie beside it (so beside Korvane.exe) or in the system folder; found the Microsoft C++ run time, which is not part of Windows: the user must have the Visual C++ Redistributable installed
@@ -188,14 +196,19 @@ tests/fixtures/leaves_loaded_module.dll|1|FAIL no-module-left: expected every mo
 tests/checker/libs/loads_in_dllmain.dll|1|FAIL no-load-in-dllmain: expected no LoadLibrary or FreeLibrary inside its DllMain that loads or unloads a module, which runs that module's DllMain under the loader's lock; found LoadLibraryW("icmp.dll") in its DllMain at the load|--repeat 0 --generated 0
 tests/checker/libs/loads_in_dllmain.dll|1|!FAIL no-module-left|--repeat 0 --generated 0
 tests/checker/libs/waits_in_dllmain.dll|1|FAIL no-wait-in-dllmain: expected no wait for a thread inside its DllMain (a thread needs the loader's lock, which DllMain holds, to end); found WaitForSingleObject for a thread in its DllMain at the load|--repeat 0 --generated 0
-tests/checker/libs/slow_dllmain.dll|0|WARN load-time: expected its load, DllMain included, to take at most 200 ms (every press pays it); found 4|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/slow_dllmain.dll|0|WARN load-time: expected its load, DllMain included, to take at most 200 ms (every press pays it); found |--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/slow_dllmain.dll|0| ms: Korvane loads the library at every press, so every press waits as long|--repeat 0 --generated 0 --fail-alloc none
 tests/checker/libs/slow_dllmain.dll|1|WARN load-time|--repeat 0 --generated 0 --fail-alloc none --strict
 tests/checker/libs/writes_failed_alloc.dll|1|FAIL alloc-failure-handled: expected GetMyText to cope when KorvaneAlloc fails (returns NULL): no fault, and an answer of NULL or of what it could make; found "The library writes_failed_alloc.dll read or wrote memory it may not touch.|--repeat 0 --generated 0
 tests/checker/libs/writes_failed_alloc.dll|0|!FAIL|--repeat 0 --generated 0 --fail-alloc none
 tests/checker/libs/faults_for_unpaired.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library faults_for_unpaired.dll read or wrote memory it may not touch.|--repeat 0 --generated 0 --fail-alloc none
 tests/checker/libs/faults_for_page_lengths.dll|0|!FAIL|--repeat 0 --generated 0 --fail-alloc none
 tests/checker/libs/faults_for_page_lengths.dll|1|FAIL no-fault: expected GetMyText to return with no fault or exception escaping; found "The library faults_for_page_lengths.dll read or wrote memory it may not touch.|--repeat 0 --seed 1 --fail-alloc none
+tests/checker/libs/faults_for_page_lengths.dll|1|again: KorvaneCheck --input-file dumps\faults_for_page_lengths-seed1-|--repeat 0 --seed 1 --fail-alloc none --dump-dir dumps
+tests/checker/libs/faults_for_page_lengths.dll|1|FAIL no-fault|--input-file dumps\faults_for_page_lengths-seed1-3.txt --repeat 0
 tests/checker/libs/malloc_answer.dll|1|FAIL answer-block: expected null, or 4 bytes past the start of a live block of the host's memory manager; found address|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/malloc_answer.dll|1|(Korvane shows "Invalid pointer operation"): the answer must come from the host's memory manager, not from malloc, new, HeapAlloc or a static buffer (make it with KorvaneMakeAnswer or KorvaneAllocAnswer|--repeat 0 --generated 0 --fail-alloc none
+tests/checker/libs/malloc_answer.dll|1|in 6 rounds: empty, ascii, polish, pairs, unpaired and 1mib|--repeat 0 --generated 0 --fail-alloc none
 bin/mySampleLibrary.dll|0|PASS no-late-call: expected nothing of the library's called after its unload|--verbose --repeat 0
 bin/mySampleLibrary.dll|2|KorvaneCheck: --repeat takes 0 (no leak check) or a count from 10 to 100000|--repeat 5
 bin/mySampleLibrary.dll|2|KorvaneCheck: --timeout takes whole seconds from 1 to 86400|--timeout 0

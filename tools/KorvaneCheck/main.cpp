@@ -64,9 +64,10 @@ int Run(int argc, wchar_t* argv[])
     }
     // A child that faults where nothing catches it ends without a system dialog or a debugger.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    // The folder as given: the children run in the same current directory, and the report names the
+    // dumps as the person named their folder.
     if (!options->dumpFolder.empty())
     {
-        options->dumpFolder = FullPath(options->dumpFolder);
         if (!CreateDirectoryW(options->dumpFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         {
             WriteLine(L"KorvaneCheck: the folder for minidumps could not be made: " + options->dumpFolder);

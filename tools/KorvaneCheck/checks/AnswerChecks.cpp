@@ -97,8 +97,14 @@ void CheckAnswerRefused(const runtime::InvalidPointer& refused, CheckReport& rep
 {
     // The line says why itself; of Korvane's report, its first line is what people search for.
     const std::wstring why = refused.Answer() ? DescribeRefused(*refused.Answer()) : std::wstring(L"no block");
+    const bool atBlockStart =
+        refused.Answer() && refused.Answer()->atAnswer.kind == runtime::AddressInBlocks::Kind::LiveBlockStart;
     report.Check(CheckId::AnswerBlock, false,
-                 why + L" (Korvane shows \"" + std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")");
+                 why + L" (Korvane shows \"" + std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")" +
+                     (atBlockStart ? L""
+                                   : L": the answer must come from the host's memory manager, not from malloc, new, "
+                                     L"HeapAlloc or a static buffer (make it with KorvaneMakeAnswer or "
+                                     L"KorvaneAllocAnswer, or KorvaneAlloc with the size header, from korvane_plugin.h)"));
 }
 
 } // namespace korvane::tools

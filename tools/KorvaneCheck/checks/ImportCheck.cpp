@@ -82,6 +82,23 @@ bool IsVisualCppRuntime(std::wstring_view name, bool& debug)
 }
 
 // Where else the DLL lies, that Korvane does not search: the current directory, a folder on PATH.
+// How to do without a run-time DLL of the compilers authors use, in the words of the kit's link check.
+std::wstring RunTimeAdvice(const std::wstring& lower)
+{
+    if (StartsWith(lower, L"libgcc_s"))
+        return L": it is libgcc; link it statically with -static-libgcc (korvane_add_plugin does)";
+    if (StartsWith(lower, L"libstdc++"))
+        return L": it is GCC's C++ run time, drawn in by the standard library (std::wstring, a throw, operator new); "
+               L"link it statically (-static; korvane_add_plugin does) and include korvane_plugin_cxx.h, which gives "
+               L"back at every unload what that run time keeps";
+    if (StartsWith(lower, L"libwinpthread"))
+        return L": it is winpthreads, drawn in by threads or the posix thread model's C++ run time; link it "
+               L"statically (-static), and prefer the win32 thread model (x86_64-w64-mingw32-g++-win32)";
+    if (StartsWith(lower, L"libc++") || StartsWith(lower, L"libunwind"))
+        return L": it is LLVM's C++ run time; link it statically (-static), as the kit's Clang toolchain file does";
+    return {};
+}
+
 std::wstring ElsewhereNote(const std::wstring& dll)
 {
     wchar_t current[MAX_PATH];
@@ -235,7 +252,7 @@ class ImportChecker
         report_.CheckSubject(CheckId::ImportFound, name, false,
                              L"it neither beside the library nor in the system folder, so the library does not load in "
                              L"Korvane" +
-                                 ElsewhereNote(file));
+                                 ElsewhereNote(file) + RunTimeAdvice(lower));
     }
 
     // The loader takes an absolute name as it is, without a search; the checker does not read the file.

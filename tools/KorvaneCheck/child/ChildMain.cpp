@@ -47,19 +47,26 @@ void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID)
         roundThreadDetached = true;
 }
 
-// The file name of the module that holds `address`, into `name` (ASCII; "?" when none holds it).
+// The file name of the module that holds `address` and the address's offset in it, into `name` (ASCII:
+// "mylib.dll+0x143E"; "-" when none holds it).
 void ModuleNameAt(const void* address, char* name, std::size_t size)
 {
     HMODULE module = nullptr;
     char path[MAX_PATH] = "-";
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(address), &module))
-        GetModuleFileNameA(module, path, MAX_PATH);
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module) ||
+        GetModuleFileNameA(module, path, MAX_PATH) == 0)
+    {
+        std::snprintf(name, size, "-");
+        return;
+    }
     const char* base = path;
     for (const char* c = path; *c != '\0'; ++c)
         if (*c == '\\' || *c == '/')
             base = c + 1;
-    std::snprintf(name, size, "%s", base);
+    std::snprintf(name, size, "%s+0x%llX", base,
+                  static_cast<unsigned long long>(static_cast<const char*>(address) -
+                                                  reinterpret_cast<const char*>(module)));
 }
 
 // The last word on an exception that nothing handled: which, where and on which thread. A thread the

@@ -9,6 +9,8 @@
 #include "tools/KorvaneCheck/shared/CheckReport.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 
+#include <chrono>
+
 namespace korvane::tools
 {
 
@@ -33,7 +35,7 @@ Stage StageOf(libcall::SessionStep step) noexcept
 void RoundObserver::StepStarted(libcall::SessionStep step)
 {
     if (step == libcall::SessionStep::Load)
-        loadStarted_ = GetTickCount64();
+        loadStarted_ = std::chrono::steady_clock::now();
     if (step == libcall::SessionStep::Call)
     {
         called_ = true;
@@ -56,7 +58,10 @@ void RoundObserver::Loaded(HMODULE library, DWORD error)
     if (library == nullptr)
         return;
     image_ = LibraryImage::Of(library);
-    CheckLoadTime(GetTickCount64() - loadStarted_, report_);
+    // The performance counter, not the tick count: under Wine the tick count moves in steps, and a
+    // 400 ms DllMain was measured at 385 ms by it.
+    const auto took = std::chrono::steady_clock::now() - loadStarted_;
+    CheckLoadTime(static_cast<unsigned long long>(std::chrono::ceil<std::chrono::milliseconds>(took).count()), report_);
 }
 
 void RoundObserver::LookedUp(HMODULE library, libcall::TextFunction found)

@@ -13,6 +13,7 @@
 #include "tools/KorvaneCheck/child/FaultDump.h"
 #include "tools/KorvaneCheck/shared/Stage.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ class RoundObserver final : public libcall::SessionObserver
     LibraryImage image_;
     std::vector<libcall::Leftover> leftovers_;
     bool called_ = false;
-    ULONGLONG loadStarted_ = 0;
+    std::chrono::steady_clock::time_point loadStarted_;
     // Only while GetMyText runs: what it writes to its input, and what it hands to KorvaneFree.
     std::optional<InputWriteWatch> writes_;
     std::optional<ReleaseWatch> releases_;

@@ -10,6 +10,7 @@
 #include "tools/KorvaneCheck/shared/FileKind.h"
 #include "tools/KorvaneCheck/checks/ImportCheck.h"
 #include "tools/KorvaneCheck/parent/Options.h"
+#include "tools/KorvaneCheck/parent/Rerun.h"
 #include "tools/KorvaneCheck/shared/PeImports.h"
 
 #include <algorithm>
@@ -118,9 +119,10 @@ std::vector<PlannedRound> PlanRounds(const Options& options, const std::wstring&
     return rounds;
 }
 
-// The rounds and the leak series; false when the checker could not check (`why` says why).
+// The rounds and the leak series; false when the checker could not check (`why` says why). When rounds
+// are left out because of what an earlier one found, `notRunWhy` says so.
 bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t seed, ConsoleReport& report,
-               std::wstring& why)
+               std::wstring& why, std::wstring& notRunWhy)
 {
     const DWORD timeout = options.timeoutSeconds * 1000;
     bool allEnded = true;
@@ -130,10 +132,11 @@ bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t s
         if (round.series && (!callable || !AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak,
                                                                         CheckId::ProcessGoesOn})))
             break;
-        report.BeginRound(round.key, round.heading);
+        report.BeginRound(round.key, round.heading, round.input);
         if (round.series && !allEnded)
         {
             report.Remark(L"Not measured: a round above did not come to its end.");
+            notRunWhy = L"a round before it did not come to its end";
             break;
         }
         const ChildOutcome outcome =
@@ -148,6 +151,7 @@ bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t s
             // Every other round, and the leak series, would start with the same load and hang the same way.
             report.Remark(
                 L"The other rounds are skipped: loading the library hangs, and each of them would load it again.");
+            notRunWhy = L"loading the library hangs";
             return true;
         }
         if (!outcome.ended)
@@ -158,16 +162,50 @@ bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t s
         if (outcome.result.end == RoundEnd::NotLoaded)
         {
             report.Remark(L"The other rounds are skipped: the library does not load.");
+            notRunWhy = L"the library does not load";
             return true;
         }
         if (outcome.result.end != RoundEnd::Completed)
         {
             report.Remark(L"The other rounds are skipped: there is no GetMyText to call.");
+            notRunWhy = L"there is no GetMyText to call";
             return true;
         }
         callable = true;
     }
     return true;
+}
+
+// Why a check asked for was not made when every round that was planned came to its end.
+std::wstring WhyNotMade(const Options& options, const CheckInfo& info)
+{
+    if (info.step == Stage::Series)
+        return options.repeat == 0 || !Wanted(options, L"leaks") ? L"the leak series was not asked for"
+                                                                 : L"the leak series did not run";
+    if (info.id == CheckId::AllocationFailureHandled)
+        return options.failing.which == AllocationFailure::Which::None || !Wanted(options, L"alloc-fails")
+                   ? L"no round with a failing KorvaneAlloc was asked for"
+                   : L"the round with a failing KorvaneAlloc did not come to the call";
+    return L"no round that ran came to what it looks at (an answer that was null or refused, a round that ended "
+           L"early, or rounds left out with --rounds)";
+}
+
+// The checks asked for that no round made, each with the reason a person can act on: `notRunWhy`, the
+// failure that left rounds out, when there was one.
+std::vector<NotRunCheck> NotRunChecks(const Options& options, const ConsoleReport& report,
+                                      const std::wstring& notRunWhy)
+{
+    std::vector<NotRunCheck> notRun;
+    const auto& findings = report.Findings();
+    for (const CheckInfo& info : Catalogue())
+    {
+        if (!options.report.Selected(info.id) ||
+            std::any_of(findings.begin(), findings.end(),
+                        [&info](const RoundFinding& made) { return made.finding.id == info.id; }))
+            continue;
+        notRun.push_back({info.id, notRunWhy.empty() ? WhyNotMade(options, info) : notRunWhy});
+    }
+    return notRun;
 }
 
 } // namespace
@@ -180,14 +218,18 @@ LibraryResult CheckLibrary(const Options& options, const std::wstring& path, con
     result.seed = seed;
     result.strict = options.report.strict;
     WriteLine(L"Checking " + given);
-    ConsoleReport report(options.report);
+    ConsoleReport report(options.report, [&options, &given, seed](const std::wstring& round) {
+        return RerunCommandLine(options, given, seed, round);
+    });
     const auto cannotCheck = [&](const std::wstring& why) {
         WriteLine(L"Cannot check: " + why);
         result.cannotCheck = why;
         result.exitCode = CannotRun;
         result.findings = report.Findings();
+        result.notRun = NotRunChecks(options, report, L"the checker could not check: " + why);
         return result;
     };
+    std::wstring notRunWhy;
     try
     {
         const PeImports imports = ReadPeImports(path);
@@ -198,6 +240,7 @@ LibraryResult CheckLibrary(const Options& options, const std::wstring& path, con
             report.BeginRound(L"load", L"Loading:");
             report.Check(CheckId::Loads, false,
                          imports.notLoadable + L" (Korvane shows \"" + libcall::LibraryNotFoundText + L"\")");
+            notRunWhy = L"the file is no library that Korvane can load";
         }
         else
         {
@@ -208,7 +251,7 @@ LibraryResult CheckLibrary(const Options& options, const std::wstring& path, con
                 CheckImports(path, imports, report);
             }
             std::wstring why;
-            if (!RunRounds(options, path, seed, report, why))
+            if (!RunRounds(options, path, seed, report, why, notRunWhy))
                 return cannotCheck(why);
         }
     }
@@ -216,7 +259,9 @@ LibraryResult CheckLibrary(const Options& options, const std::wstring& path, con
     {
         return cannotCheck(e.Message());
     }
+    report.SetNotRun(NotRunChecks(options, report, notRunWhy));
     report.Summary();
+    result.notRun = report.NotRun();
     result.findings = report.Findings();
     result.skipped = report.Skipped();
     result.exitCode = report.Failed() == 0 ? AllHold : SomeFail;

@@ -27,6 +27,7 @@ struct LibraryResult
     std::optional<std::wstring> cannotCheck; // why the checker could not check, when it could not
     std::vector<RoundFinding> findings;
     std::vector<CheckId> skipped;
+    std::vector<NotRunCheck> notRun; // asked for, but not made
     bool strict = false;
 };
 

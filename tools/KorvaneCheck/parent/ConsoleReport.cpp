@@ -29,6 +29,41 @@ bool Contains(const std::vector<CheckId>& ids, CheckId id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+bool IsHexDigit(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
+}
+
+// `found` as findings of one kind share it: every address (eight hexadecimal digits or more) and the
+// round's input left out.
+std::wstring SameKindText(std::wstring found, const std::wstring& input)
+{
+    if (!input.empty())
+        for (auto at = found.find(input); at != std::wstring::npos; at = found.find(input, at + 1))
+            found.replace(at, input.size(), L"\x1");
+    std::wstring key;
+    key.reserve(found.size());
+    for (std::size_t i = 0; i < found.size();)
+    {
+        std::size_t end = i;
+        while (end < found.size() && IsHexDigit(found[end]))
+            ++end;
+        if (end - i >= 8)
+        {
+            key += L'\x2';
+            i = end;
+        }
+        else if (end > i)
+        {
+            key.append(found, i, end - i);
+            i = end;
+        }
+        else
+            key += found[i++];
+    }
+    return key;
+}
+
 } // namespace
 
 std::wstring FindingLine(const Finding& finding)
@@ -46,10 +81,12 @@ bool ReportSettings::Selected(CheckId id) const noexcept
     return (only.empty() || Contains(only, id)) && !Contains(skip, id);
 }
 
-void ConsoleReport::BeginRound(std::wstring round, std::wstring heading)
+void ConsoleReport::BeginRound(std::wstring round, std::wstring heading, std::wstring input)
 {
     round_ = std::move(round);
     heading_ = std::move(heading);
+    input_ = std::move(input);
+    roundStarted_ = GetTickCount64();
     headingPrinted_ = false;
     if (settings_.verbose)
         Print({}, false);
@@ -73,8 +110,42 @@ void ConsoleReport::Add(Finding finding)
     if (!settings_.Selected(finding.id))
         return;
     ++(finding.status == Status::Pass ? passed_ : finding.status == Status::Fail ? failed_ : warnings_);
-    Print(FindingLine(finding), finding.status != Status::Pass);
+    if (!relaying_)
+        finding.milliseconds = static_cast<unsigned long>(GetTickCount64() - roundStarted_);
+    // Failures and warnings are said once each at the end; when verbose, also here with the rest.
+    Print(FindingLine(finding), false);
+    if (finding.status != Status::Pass)
+        Keep(finding);
     findings_.push_back({round_, std::move(finding)});
+}
+
+void ConsoleReport::Keep(const Finding& finding)
+{
+    std::wstring key(InfoOf(finding.id).key);
+    key.append(1, L'\t').append(1, static_cast<wchar_t>(finding.status)).append(1, L'\t').append(finding.subject);
+    key.append(1, L'\t').append(SameKindText(finding.found, input_));
+    for (Repeated& repeated : repeated_)
+        if (repeated.key == key)
+        {
+            if (std::find(repeated.rounds.begin(), repeated.rounds.end(), round_) == repeated.rounds.end())
+                repeated.rounds.push_back(round_);
+            return;
+        }
+    repeated_.push_back({std::move(key), finding, {round_}});
+}
+
+void ConsoleReport::PrintRepeated() const
+{
+    for (const Repeated& repeated : repeated_)
+    {
+        WriteLine(FindingLine(repeated.first));
+        const std::size_t rounds = repeated.rounds.size();
+        WriteLine(std::wstring(NoteIndent) +
+                  (rounds == 1 ? L"in the round " : L"in " + std::to_wstring(rounds) + L" rounds: ") +
+                  Enumeration(repeated.rounds));
+        if (rerun_)
+            WriteLine(std::wstring(NoteIndent) + L"again: " + rerun_(repeated.rounds.front()));
+    }
 }
 
 void ConsoleReport::Note(std::wstring_view text)
@@ -93,7 +164,11 @@ bool ConsoleReport::Relay(const Record& record)
     {
     case RecordKind::Result:
         if (auto finding = FindingOf(record))
+        {
+            relaying_ = true;
             Add(std::move(*finding));
+            relaying_ = false;
+        }
         return true;
     case RecordKind::Note:
         Note(record.text);
@@ -103,7 +178,7 @@ bool ConsoleReport::Relay(const Record& record)
         return true;
     case RecordKind::Round:
         if (auto round = RoundOf(record))
-            BeginRound(std::move(round->key), std::move(round->heading));
+            BeginRound(std::move(round->key), std::move(round->heading), L"the input \"" + round->input + L"\"");
         return true;
     default:
         return false;
@@ -126,9 +201,24 @@ std::vector<CheckId> ConsoleReport::Skipped() const
 
 void ConsoleReport::Summary() const
 {
+    PrintRepeated();
     const int checks = passed_ + failed_;
     std::wstring counts = std::to_wstring(checks) + (checks == 1 ? L" check, " : L" checks, ") +
                           std::to_wstring(passed_) + L" passed, " + std::to_wstring(failed_) + L" failed";
+    const auto keys = [](const std::vector<CheckId>& ids) {
+        std::vector<std::wstring> names;
+        names.reserve(ids.size());
+        for (const CheckId id : ids)
+            names.emplace_back(InfoOf(id).key);
+        return Enumeration(names);
+    };
+    if (!notRun_.empty())
+    {
+        std::vector<CheckId> ids;
+        for (const NotRunCheck& check : notRun_)
+            ids.push_back(check.id);
+        counts += L"; not run: " + keys(ids);
+    }
     if (warnings_ != 0)
     {
         counts += L"; " + std::to_wstring(warnings_) + (warnings_ == 1 ? L" warning" : L" warnings");
@@ -137,13 +227,6 @@ void ConsoleReport::Summary() const
     }
     if (const auto skipped = Skipped(); !skipped.empty())
     {
-        const auto keys = [](const std::vector<CheckId>& ids) {
-            std::vector<std::wstring> names;
-            names.reserve(ids.size());
-            for (const CheckId id : ids)
-                names.emplace_back(InfoOf(id).key);
-            return Enumeration(names);
-        };
         // With --only, the few that ran say it shorter than the many that did not.
         counts += !settings_.only.empty() && skipped.size() > settings_.only.size()
                       ? L"; skipped as asked: all but " + keys(settings_.only)

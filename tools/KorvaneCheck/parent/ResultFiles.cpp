@@ -116,6 +116,22 @@ std::string Xml(std::wstring_view text)
     });
 }
 
+// Milliseconds as JUnit's seconds: "0.042".
+std::string Seconds(unsigned long long milliseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%03llu", milliseconds / 1000, milliseconds % 1000);
+    return text;
+}
+
+unsigned long long SuiteMilliseconds(const LibraryResult& result)
+{
+    unsigned long long total = 0;
+    for (const RoundFinding& item : result.findings)
+        total += item.finding.milliseconds;
+    return total;
+}
+
 bool CountsAsFailure(const LibraryResult& result, Status status)
 {
     return status == Status::Fail || (status == Status::Warning && result.strict);
@@ -136,15 +152,17 @@ void AppendSuite(const LibraryResult& result, std::string& out)
     for (const RoundFinding& item : result.findings)
         failures += CountsAsFailure(result, item.finding.status) ? 1 : 0;
     const int errors = result.cannotCheck ? 1 : 0;
-    const std::size_t tests = result.findings.size() + result.skipped.size() + (errors != 0 ? 1 : 0);
+    const std::size_t skipped = result.skipped.size() + result.notRun.size();
+    const std::size_t tests = result.findings.size() + skipped + (errors != 0 ? 1 : 0);
     out += "  <testsuite name=\"" + library + "\" tests=\"" + std::to_string(tests) + "\" failures=\"" +
            std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" skipped=\"" +
-           std::to_string(result.skipped.size()) + "\">\n";
+           std::to_string(skipped) + "\" time=\"" + Seconds(SuiteMilliseconds(result)) + "\">\n";
     out += "    <properties><property name=\"path\" value=\"" + Xml(result.path) + "\"/></properties>\n";
     for (const RoundFinding& item : result.findings)
     {
         const Finding& finding = item.finding;
-        out += "    <testcase classname=\"" + library + "\" name=\"" + TestCaseName(item) + "\"";
+        out += "    <testcase classname=\"" + library + "\" name=\"" + TestCaseName(item) + "\" time=\"" +
+               Seconds(finding.milliseconds) + "\"";
         const std::string expected = "expected " + Xml(InfoOf(finding.id).expectation);
         const std::string found = "found " + Xml(finding.found);
         if (CountsAsFailure(result, finding.status))
@@ -166,7 +184,10 @@ void AppendSuite(const LibraryResult& result, std::string& out)
     }
     for (const CheckId id : result.skipped)
         out += "    <testcase classname=\"" + library + "\" name=\"" + Xml(InfoOf(id).key) +
-               "\">\n      <skipped message=\"skipped as asked\"/>\n    </testcase>\n";
+               "\" time=\"0.000\">\n      <skipped message=\"skipped as asked\"/>\n    </testcase>\n";
+    for (const NotRunCheck& check : result.notRun)
+        out += "    <testcase classname=\"" + library + "\" name=\"" + Xml(InfoOf(check.id).key) +
+               "\" time=\"0.000\">\n      <skipped message=\"not run: " + Xml(check.why) + "\"/>\n    </testcase>\n";
     if (result.cannotCheck)
         out += "    <testcase classname=\"" + library + "\" name=\"checker\">\n      <error message=\"" +
                Xml(*result.cannotCheck) + "\"/>\n    </testcase>\n";
@@ -198,10 +219,25 @@ std::string ResultsAsJson(const std::vector<LibraryResult>& results)
                    std::string(StatusName(item.finding.status)) + "\", \"round\": " + Json(item.round);
             if (!item.finding.subject.empty())
                 out += ", \"subject\": " + Json(item.finding.subject);
-            out += ", \"expected\": " + Json(InfoOf(item.finding.id).expectation) +
+            out += ", \"milliseconds\": " + std::to_string(item.finding.milliseconds) +
+                   ", \"expected\": " + Json(InfoOf(item.finding.id).expectation) +
                    ", \"found\": " + Json(item.finding.found) + "}";
         }
-        out += result.findings.empty() ? "]\n    }" : "\n      ]\n    }";
+        // Every check of the catalogue is in the list: those not made say why.
+        auto unmade = [&out, first = result.findings.empty()](CheckId id, std::string_view status,
+                                                              const std::wstring& why) mutable {
+            out += first ? "\n" : ",\n";
+            first = false;
+            out += "        {\"id\": " + Json(InfoOf(id).key) + ", \"status\": \"" + std::string(status) +
+                   "\", \"round\": null, \"milliseconds\": 0, \"expected\": " + Json(InfoOf(id).expectation) +
+                   ", \"found\": " + Json(why) + "}";
+        };
+        for (const CheckId id : result.skipped)
+            unmade(id, "skipped", L"skipped as asked");
+        for (const NotRunCheck& check : result.notRun)
+            unmade(check.id, "not-run", L"not run: " + check.why);
+        const bool none = result.findings.empty() && result.skipped.empty() && result.notRun.empty();
+        out += none ? "]\n    }" : "\n      ]\n    }";
     }
     return out + (results.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
@@ -215,7 +251,8 @@ std::string ResultsAsJunit(const std::vector<LibraryResult>& results)
     for (const LibraryResult& result : results)
     {
         AppendSuite(result, suites);
-        tests += static_cast<int>(result.findings.size() + result.skipped.size()) + (result.cannotCheck ? 1 : 0);
+        tests += static_cast<int>(result.findings.size() + result.skipped.size() + result.notRun.size()) +
+                 (result.cannotCheck ? 1 : 0);
         for (const RoundFinding& item : result.findings)
             failures += CountsAsFailure(result, item.finding.status) ? 1 : 0;
         errors += result.cannotCheck ? 1 : 0;

@@ -23,6 +23,9 @@ struct Finding
     Status status = Status::Pass;
     std::wstring subject; // what the check is about when it runs more than once a round: an import's name
     std::wstring found;
+    // How long the step it judged had run when the finding was made (the load for a load's check, the
+    // call for the call's, the whole series for a leak): its duration in the result files.
+    unsigned long milliseconds = 0;
 };
 
 } // namespace korvane::tools

@@ -3,6 +3,7 @@
 #include "runtime/win32/TextEncoding.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,8 @@ namespace
 
 HANDLE recordFile = nullptr;
 CRITICAL_SECTION recordLock;
+// When the step that the findings written now judge began: a finding's duration counts from here.
+std::atomic<ULONGLONG> stepStarted{0};
 
 // One WriteFile per record under the lock: records of two threads never mix within a line.
 void WriteBytes(const char* bytes, std::size_t size) noexcept
@@ -100,8 +103,10 @@ void WriteFinding(const Finding& finding)
         return copy;
     };
     const wchar_t status[] = {static_cast<wchar_t>(finding.status), L'\0'};
+    const ULONGLONG took = GetTickCount64() - stepStarted.load();
     WriteRecord(RecordKind::Result, std::wstring(InfoOf(finding.id).key) + L'\t' + status + L'\t' +
-                                        field(finding.subject) + L'\t' + field(finding.found));
+                                        std::to_wstring(took) + L'\t' + field(finding.subject) + L'\t' +
+                                        field(finding.found));
 }
 
 std::optional<Finding> FindingOf(const Record& record)
@@ -110,24 +115,29 @@ std::optional<Finding> FindingOf(const Record& record)
         return std::nullopt;
     std::vector<std::wstring_view> fields;
     std::wstring_view rest = record.text;
-    for (std::size_t tab = rest.find(L'\t'); fields.size() < 3 && tab != std::wstring_view::npos;
+    for (std::size_t tab = rest.find(L'\t'); fields.size() < 4 && tab != std::wstring_view::npos;
          tab = rest.find(L'\t'))
     {
         fields.push_back(rest.substr(0, tab));
         rest.remove_prefix(tab + 1);
     }
     fields.push_back(rest);
-    if (fields.size() != 4 || fields[1].size() != 1)
+    if (fields.size() != 5 || fields[1].size() != 1 || fields[2].empty() ||
+        fields[2].find_first_not_of(L"0123456789") != std::wstring_view::npos)
         return std::nullopt;
     const auto id = FindCheck(fields[0]);
     const auto status = static_cast<Status>(fields[1][0]);
     if (!id || (status != Status::Pass && status != Status::Fail && status != Status::Warning))
         return std::nullopt;
-    return Finding{*id, status, std::wstring(fields[2]), std::wstring(fields[3])};
+    const unsigned long milliseconds = std::wcstoul(std::wstring(fields[2]).c_str(), nullptr, 10);
+    return Finding{*id, status, std::wstring(fields[3]), std::wstring(fields[4]), milliseconds};
 }
 
 void WriteStage(Stage stage, unsigned long load, unsigned long loads)
 {
+    // The leak series is one step from its first load to its end.
+    if (loads == 0 || (load <= 1 && stage == Stage::Load))
+        stepStarted = GetTickCount64();
     std::wstring text(InfoOf(stage).key);
     if (loads != 0)
         text += L" " + std::to_wstring(load) + L" " + std::to_wstring(loads);
@@ -204,6 +214,7 @@ std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
 
 void WriteRound(const RoundRecord& round)
 {
+    stepStarted = GetTickCount64();
     WriteRecord(RecordKind::Round, round.key + L'\t' + round.input + L'\t' + round.heading);
 }
 

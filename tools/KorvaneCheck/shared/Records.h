@@ -20,7 +20,7 @@ namespace korvane::tools
 
 enum class RecordKind : char
 {
-    Result = 'R',      // a finding: "<check id> TAB <status> TAB <subject> TAB <found>"
+    Result = 'R',      // a finding: "<check id> TAB <status> TAB <milliseconds> TAB <subject> TAB <found>"
     Note = 'N',        // a detail that is no check, printed when verbose
     Remark = 'M',      // a line that is no check, printed in any case
     Stage = 'S',       // the step the child starts now: "<stage key> [<load> <loads>]"
@@ -47,7 +47,7 @@ void WriteRecord(RecordKind kind, std::wstring_view text);
 // Child: the same for exception handlers and signal handlers: `text` is ASCII, nothing is allocated.
 void WriteRecordFromHandler(RecordKind kind, const char* text) noexcept;
 
-// Writes a finding as a Result record.
+// Writes a finding as a Result record; its milliseconds are those since the last Stage or Round record.
 void WriteFinding(const Finding& finding);
 
 // The finding a Result record holds; nothing for a record of another kind or a check id this
