@@ -114,7 +114,6 @@ constexpr wchar_t Pairs[] = L"a\U0001F600b\U00010348c";
 TEST(Records, FindingsArriveAsWritten)
 {
     using F = Finding;
-    const auto fields = [](const F& f) { return std::tie(f.id, f.status, f.subject, f.found); };
     ExpectRoundTrips<F>(
         {
             {"a failure", {CheckId::NoFault, Status::Fail, L"", L"an access violation"}},
@@ -123,13 +122,8 @@ TEST(Records, FindingsArriveAsWritten)
             {"empty texts", {CheckId::Loads, Status::Pass, L"", L""}},
             {"non-ASCII texts", {CheckId::AnswerBlock, Status::Fail, Polish, Pairs}},
             {"spaces kept", {CheckId::NulInside, Status::Fail, L" a  b ", L"  "}},
-        },
-        [](const F& f) { WriteFinding(f); }, &FindingOf, fields);
-
-    // A tab would split a field, a line break the record: each arrives as a space. An unpaired surrogate
-    // has no UTF-8 form and arrives as U+FFFD.
-    ExpectRoundTrips<F>(
-        {
+            // A tab would split a field, a line break the record: each arrives as a space. An unpaired
+            // surrogate has no UTF-8 form and arrives as U+FFFD.
             {"tabs",
              {CheckId::Unloaded, Status::Fail, L"a\tb", L"\tc\t"},
              {CheckId::Unloaded, Status::Fail, L"a b", L" c "}},
@@ -140,7 +134,8 @@ TEST(Records, FindingsArriveAsWritten)
              {CheckId::InputUnchanged, Status::Fail, L"x\xD800y", L"\xDC00"},
              {CheckId::InputUnchanged, Status::Fail, L"x\xFFFDy", L"\xFFFD"}},
         },
-        [](const F& f) { WriteFinding(f); }, &FindingOf, fields);
+        [](const F& f) { WriteFinding(f); }, &FindingOf,
+        [](const F& f) { return std::tie(f.id, f.status, f.subject, f.found); });
 }
 
 TEST(Records, EveryCheckOfTheCatalogueArrivesByItsId)
