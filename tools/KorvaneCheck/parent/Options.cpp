@@ -19,14 +19,15 @@ constexpr unsigned long MaxTimeoutSeconds = 24 * 60 * 60;
 constexpr unsigned long MaxRepeat = 100000;
 constexpr unsigned long MaxGenerated = 10000;
 
-// A whole number from `low` to `high`, or nothing.
+// A whole number from `low` to `high`, or nothing. Read as 64 bits: a 32-bit read would clamp a number
+// past 4294967295 to 4294967295 and take it for --seed.
 std::optional<unsigned long> Number(const wchar_t* text, unsigned long low, unsigned long high)
 {
     wchar_t* end = nullptr;
-    const unsigned long value = std::wcstoul(text, &end, 10);
+    const unsigned long long value = std::wcstoull(text, &end, 10);
     if (end == text || *end != L'\0' || text[0] == L'-' || value < low || value > high)
         return std::nullopt;
-    return value;
+    return static_cast<unsigned long>(value);
 }
 
 // The check ids of a comma-separated list such as "no-memory-leak,no-handle-leak".
@@ -287,7 +288,12 @@ std::optional<Options> ParseOptions(int argc, wchar_t* argv[], std::wstring& err
             return std::nullopt;
         }
         if (!option->apply(parsed, option->value.empty() ? nullptr : argv[++i], error))
+        {
+            // The options that take a name refuse an empty one without a word of their own.
+            if (error.empty())
+                error = L"an empty " + std::wstring(option->value) + L" after " + std::wstring(argument);
             return std::nullopt;
+        }
     }
     if (parsed.libraries.empty())
         return std::nullopt;

@@ -10,10 +10,15 @@ namespace
 
 constexpr std::array<std::wstring_view, 3> kindNames{L"round", L"generated", L"leaks"};
 
-// A path or a file name as one word of a command line: quoted. Windows file names hold no quotes.
+// A path or a file name as one word of a command line: quoted. Windows file names hold no quotes, but a
+// folder may end in backslashes ("C:\dumps\"), and those before the closing quote would escape it:
+// doubled, they stand for themselves.
 std::wstring Quote(const std::wstring& text)
 {
-    return L"\"" + text + L"\"";
+    std::wstring quoted = L"\"" + text;
+    for (std::size_t end = text.size(); end > 0 && text[end - 1] == L'\\'; --end)
+        quoted += L'\\';
+    return quoted + L"\"";
 }
 
 std::optional<unsigned long long> Whole(const std::wstring& word)
