@@ -138,6 +138,25 @@ TEST(Records, FindingsArriveAsWritten)
         [](const F& f) { return std::tie(f.id, f.status, f.subject, f.found); });
 }
 
+// A finding's duration is the time since the step it judged began: the last Stage (or Round) record.
+TEST(Records, AFindingCarriesTheTimeSinceItsStepBegan)
+{
+    RecordFile& file = RecordFile::Opened();
+    file.Take();
+    WriteStage(Stage::Call);
+    Sleep(50);
+    WriteFinding({CheckId::NoFault, Status::Pass, L"", L"it returned"});
+    WriteStage(Stage::Unload);
+    WriteFinding({CheckId::Unloaded, Status::Pass, L"", L"nothing"});
+    const std::vector<Record> records = file.TakeRecords();
+    ASSERT_EQ(records.size(), 4u);
+    const auto call = FindingOf(records[1]);
+    const auto unload = FindingOf(records[3]);
+    ASSERT_TRUE(call.has_value() && unload.has_value());
+    EXPECT_GE(call->milliseconds, 40u); // the system's clock may step by a few milliseconds
+    EXPECT_LT(unload->milliseconds, call->milliseconds);
+}
+
 TEST(Records, EveryCheckOfTheCatalogueArrivesByItsId)
 {
     RecordFile& file = RecordFile::Opened();
@@ -339,11 +358,13 @@ TEST(Records, WordsNoWriterWritesGiveNothing)
         std::wstring text;
     };
     const Case cases[] = {
-        {"an unknown check id", RecordKind::Result, L"no-such-check\tF\t\tfound"},
-        {"a check id in other case", RecordKind::Result, L"No-Fault\tF\t\tfound"},
-        {"an unknown status", RecordKind::Result, L"no-fault\tX\t\tfound"},
-        {"a status of two letters", RecordKind::Result, L"no-fault\tPF\t\tfound"},
-        {"a finding of three fields", RecordKind::Result, L"no-fault\tF\tfound"},
+        {"an unknown check id", RecordKind::Result, L"no-such-check\tF\t0\t\tfound"},
+        {"a check id in other case", RecordKind::Result, L"No-Fault\tF\t0\t\tfound"},
+        {"an unknown status", RecordKind::Result, L"no-fault\tX\t0\t\tfound"},
+        {"a status of two letters", RecordKind::Result, L"no-fault\tPF\t0\t\tfound"},
+        {"a duration that is no number", RecordKind::Result, L"no-fault\tF\tsoon\t\tfound"},
+        {"an empty duration", RecordKind::Result, L"no-fault\tF\t\t\tfound"},
+        {"a finding of four fields", RecordKind::Result, L"no-fault\tF\t\tfound"},
         {"an empty finding", RecordKind::Result, L""},
         {"an unknown stage", RecordKind::Stage, L"press 1 2"},
         {"an empty stage", RecordKind::Stage, L""},
