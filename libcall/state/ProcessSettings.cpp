@@ -4,6 +4,8 @@
 #include "runtime/errors/LibraryFaultText.h"
 
 #include <cstdint>
+#include <cwchar>
+#include <iterator>
 
 namespace korvane::libcall
 {
@@ -25,6 +27,13 @@ template <typename Read> std::wstring PathFrom(Read read)
 }
 
 } // namespace
+
+std::wstring ProcessErrorModeSetting::Describe() const
+{
+    wchar_t text[16];
+    std::swprintf(text, std::size(text), L"%04X", static_cast<unsigned>(mode_));
+    return text;
+}
 
 CurrentDirectorySetting CurrentDirectorySetting::Capture()
 {

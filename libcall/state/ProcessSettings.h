@@ -41,6 +41,21 @@ class DllDirectorySetting
     std::wstring path_;
 };
 
+// Which of the system's error boxes the whole process shows (SetErrorMode, not the thread's own).
+class ProcessErrorModeSetting
+{
+  public:
+    static constexpr std::wstring_view Name = L"the process's error mode";
+    static ProcessErrorModeSetting Capture() noexcept { return ProcessErrorModeSetting(GetErrorMode()); }
+    explicit ProcessErrorModeSetting(UINT mode) noexcept : mode_(mode) {}
+    void Restore() const noexcept { SetErrorMode(mode_); }
+    bool Same(const ProcessErrorModeSetting& other) const noexcept { return mode_ == other.mode_; }
+    std::wstring Describe() const;
+
+  private:
+    UINT mode_;
+};
+
 // The last code that runs when an exception finds no handler: one in a library that is gone would
 // jump into nothing at the program's next crash.
 class UnhandledFilterSetting
@@ -58,6 +73,6 @@ class UnhandledFilterSetting
     LPTOP_LEVEL_EXCEPTION_FILTER filter_;
 };
 
-using ProcessSettings = StateSnapshot<CurrentDirectorySetting, DllDirectorySetting>;
+using ProcessSettings = StateSnapshot<CurrentDirectorySetting, ProcessErrorModeSetting, DllDirectorySetting>;
 
 } // namespace korvane::libcall

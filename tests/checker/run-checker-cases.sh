@@ -185,8 +185,9 @@ tests/fixtures/leaves_ui_language.dll|1|the thread's UI language|--repeat 0
 tests/fixtures/leaves_priority.dll|1|found the thread's priority set to idle (SetThreadPriority) from normal, left by GetMyText|--repeat 0
 tests/fixtures/leaves_affinity.dll|1|found the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0
 tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8001|--repeat 0
-tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
+tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory, error mode (SetErrorMode) and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0
+tests/fixtures/leaves_process_error_mode.dll|1|found GetMyText left the process's error mode changed from 8003 to 0003|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|a folder added to the library search (AddDllDirectory), left by GetMyText|--repeat 0
 tests/checker/libs/leaks_small_block.dll|1|FAIL no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found 512 bytes in use in the heaps (at most 32 bytes)|--repeat 30 --generated 0 --fail-alloc none
 tests/checker/libs/reserves_memory.dll|1|found 64.0 KiB of private address space (reserved or committed) (at most 4.0 KiB) per load over loads 4 to 30|--repeat 30 --generated 0 --fail-alloc none

@@ -111,7 +111,7 @@ constexpr LeftBehind leftBehind[] = {
     {L"leaves_com_apartment", true},     {L"leaves_locale", true},           {L"leaves_ui_language", true},
     {L"leaves_priority", true},          {L"leaves_affinity", true},         {L"leaves_error_mode", true},
     {L"leaves_current_directory", true}, {L"leaves_dll_directory", true},    {L"leaves_critical_section", false},
-    {L"leaves_loaded_module", false},    {L"leaves_held_lock", false},
+    {L"leaves_loaded_module", false},    {L"leaves_held_lock", false},       {L"leaves_process_error_mode", true},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).

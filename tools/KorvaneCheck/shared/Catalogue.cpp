@@ -48,8 +48,8 @@ constexpr std::array checks{
               L"the calling thread's DPI awareness, error mode, locale, UI language, priority, processor affinity and "
               L"COM apartment as the load, the call and the unload found them"},
     CheckInfo{CheckId::ProcessSettings, L"process-settings", L"leftovers", Stage::AfterUnload,
-              L"the process's current directory and library search (SetDllDirectoryW, AddDllDirectory) as the load, "
-              L"the call and the unload found them"},
+              L"the process's current directory, error mode (SetErrorMode) and library search (SetDllDirectoryW, "
+              L"AddDllDirectory) as the load, the call and the unload found them"},
     CheckInfo{
         CheckId::NoThreadLeft, L"no-thread-left", L"leftovers", Stage::AfterUnload,
         L"no thread of the library still running after the unload (it starts none, or ends each before its DllMain "
