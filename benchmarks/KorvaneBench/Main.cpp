@@ -2,6 +2,8 @@
 // Prints Markdown tables; see docs/performance.md for what each floor is and why.
 
 #include "benchmarks/KorvaneBench/CallBench.h"
+#include "benchmarks/KorvaneBench/CheckerBench.h"
+#include "benchmarks/KorvaneBench/CheckerFloor.h"
 #include "benchmarks/KorvaneBench/MemoryBench.h"
 #include "benchmarks/KorvaneBench/Options.h"
 #include "benchmarks/KorvaneBench/PressBench.h"
@@ -25,6 +27,10 @@ int wmain(int argc, wchar_t** argv)
         std::vector<std::wstring> arguments(argv + 1, argv + argc);
         if (!arguments.empty() && arguments.front() == L"--memory-child")
             return RunMemoryChild(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        if (!arguments.empty() && arguments.front() == CheckerFloorSwitch)
+            return RunCheckerFloor(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
+        if (!arguments.empty() && arguments.front() == CycleChildSwitch)
+            return RunCycleChild(std::vector<std::wstring>(arguments.begin() + 1, arguments.end()));
 
         const Options options = ParseOptions(arguments);
         const std::wstring echoFolder = ExeFolder() + L"echo";
@@ -51,6 +57,9 @@ int wmain(int argc, wchar_t** argv)
         std::fflush(stdout);
         if (options.sections[6])
             PrintPresses(TimePresses(options.binFolder, options.pressSizes, options.pressRepeats));
+        std::fflush(stdout);
+        if (options.sections[7])
+            PrintChecker(TimeChecker(options.binFolder, options.checkerRuns));
         std::fflush(stdout);
         return 0;
     }

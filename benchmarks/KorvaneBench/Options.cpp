@@ -17,9 +17,12 @@ namespace
 constexpr char Usage[] =
     "usage: KorvaneBench [--sizes 1K,64K,1M,16M,64M] [--repeats 31] [--seconds 3] [--memory-size 64M]\n"
     "                    [--memory-runs 3] [--startups 31] [--presses 100000] [--bin FOLDER]\n"
-    "                    [--press-sizes 1M,16M] [--press-repeats 5] [--plot-data FILE] [--only 1,2,3,4,5,6]";
+    "                    [--press-sizes 1M,16M] [--press-repeats 5] [--checker-runs 3] [--plot-data FILE]\n"
+    "                    [--only 1,2,3,4,5,6,7]";
 
-int ParseCount(const std::wstring& text, long least = 1)
+} // namespace
+
+int ParseCount(const std::wstring& text, long least)
 {
     wchar_t* end = nullptr;
     const long value = std::wcstol(text.c_str(), &end, 10);
@@ -27,8 +30,6 @@ int ParseCount(const std::wstring& text, long least = 1)
         throw BenchError(std::string("not a count: ") + runtime::ToUtf8(text) + "\n" + Usage);
     return static_cast<int>(value);
 }
-
-} // namespace
 
 std::size_t ParseSize(const std::wstring& text)
 {
@@ -89,6 +90,8 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
             options.memoryRuns = ParseCount(value);
         else if (name == L"--startups")
             options.startups = ParseCount(value);
+        else if (name == L"--checker-runs")
+            options.checkerRuns = ParseCount(value);
         else if (name == L"--presses")
             options.presses = ParseCount(value);
         else if (name == L"--bin")
@@ -97,10 +100,10 @@ Options ParseOptions(const std::vector<std::wstring>& arguments)
         {
             std::fill(std::begin(options.sections), std::end(options.sections), false);
             for (const wchar_t c : value)
-                if (c >= L'1' && c <= L'6')
+                if (c >= L'1' && c <= L'7')
                     options.sections[c - L'0'] = true;
                 else if (c != L',')
-                    throw BenchError("--only takes benchmark numbers 1 to 6, like 1,2\n" + std::string(Usage));
+                    throw BenchError("--only takes benchmark numbers 1 to 7, like 1,2\n" + std::string(Usage));
         }
         else if (name == L"--plot-data")
             options.plotData = value;

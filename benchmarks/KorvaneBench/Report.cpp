@@ -92,6 +92,21 @@ void PrintPresses(const std::vector<PressTiming>& timings)
     std::printf("\n");
 }
 
+void PrintChecker(const CheckerTiming& t)
+{
+    const double ratio = t.checker / t.floor;
+    std::printf("### 7. The checker on the sample library\n\n"
+                "KorvaneCheck.exe mySampleLibrary.dll with its default options (%d child processes, %d loads of the "
+                "library in all) against the floor: a bare parent started the same way, which starts the same %d "
+                "children the checker's way, one after another, each loading, calling with \"Edit1\", releasing "
+                "and unloading the sample as often as the checker's child in its place, with no checks; from the "
+                "start until the process ended; median of %d runs each, alternating.\n\n",
+                t.children, t.cycles, t.children, t.runs);
+    std::printf("| run | checker | floor | ratio | goal |\n|---|---:|---:|---:|---|\n");
+    std::printf("| mySampleLibrary.dll, default options | %.3f s | %.3f s | %.3f | <= 2: %s |\n\n", t.checker, t.floor,
+                ratio, Verdict(ratio, 2));
+}
+
 void PrintMemory(const MemoryPeak& p, std::size_t bytes)
 {
     const double least = static_cast<double>(p.leastHeld);

@@ -3,6 +3,7 @@
 // as it is.
 
 #include "benchmarks/KorvaneBench/CallBench.h"
+#include "benchmarks/KorvaneBench/CheckerBench.h"
 #include "benchmarks/KorvaneBench/MemoryBench.h"
 #include "benchmarks/KorvaneBench/PressBench.h"
 #include "benchmarks/KorvaneBench/SoakBench.h"
@@ -20,6 +21,7 @@ void PrintMemory(const MemoryPeak& peak, std::size_t bytes);
 void PrintStartup(const StartupTiming& timing);
 void PrintSoak(const SoakResult& soak);
 void PrintPresses(const std::vector<PressTiming>& timings);
+void PrintChecker(const CheckerTiming& timing);
 
 // One line per size: bytes, the program's and the floor's median milliseconds, and the size as a label;
 // for gnuplot.

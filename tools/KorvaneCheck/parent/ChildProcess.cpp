@@ -1,5 +1,6 @@
 #include "tools/KorvaneCheck/parent/ChildProcess.h"
 
+#include "inspect/DetachedStart.h"
 #include "inspect/ProcessStart.h"
 
 #include "runtime/errors/Errors.h"
@@ -58,18 +59,6 @@ runtime::KernelHandleOwner RecordsFile()
     return file;
 }
 
-// The job that ends the child and all it started when its handle closes.
-runtime::KernelHandleOwner KillingJob()
-{
-    runtime::KernelHandleOwner job(CreateJobObjectW(nullptr, nullptr));
-    if (!job)
-        throw runtime::Error(runtime::FailedCallText(L"No job for a child process"));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    return job;
-}
-
 LONGLONG FileSize(HANDLE file)
 {
     LARGE_INTEGER size{};
@@ -89,68 +78,15 @@ std::string ReadAll(HANDLE file)
     return content;
 }
 
-// The attribute list that limits what the child inherits to the handles named: the records file and
-// the NUL device, not every inheritable handle the checker happens to hold.
-class InheritedHandles
-{
-  public:
-    explicit InheritedHandles(std::array<HANDLE, 2> handles) : handles_(handles)
-    {
-        SIZE_T size = 0;
-        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        storage_ = std::make_unique<std::byte[]>(size);
-        list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-        if (!InitializeProcThreadAttributeList(list_, 1, 0, &size))
-            throw runtime::Error(runtime::FailedCallText(L"No attribute list for a child process"));
-        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                       sizeof(HANDLE) * handles_.size(), nullptr, nullptr))
-        {
-            DeleteProcThreadAttributeList(list_);
-            throw runtime::Error(runtime::FailedCallText(L"The child's handles could not be named"));
-        }
-    }
-    ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
-    InheritedHandles(const InheritedHandles&) = delete;
-    InheritedHandles& operator=(const InheritedHandles&) = delete;
-
-    LPPROC_THREAD_ATTRIBUTE_LIST List() const noexcept { return list_; }
-
-  private:
-    std::array<HANDLE, 2> handles_; // the list points at this array until it is deleted
-    std::unique_ptr<std::byte[]> storage_;
-    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
-
-// A child that was started, or the error that kept it from starting.
-struct Started
-{
-    runtime::KernelHandleOwner process;
-    DWORD error = ERROR_SUCCESS;
-};
-
-Started StartChild(ChildTask task, HANDLE records, HANDLE nul, HANDLE job)
+// The child inherits the records file and the NUL device, not every inheritable handle the checker
+// happens to hold.
+inspect::DetachedProcess StartChild(ChildTask task, HANDLE records, HANDLE nul, HANDLE job)
 {
     const std::wstring exe = runtime::ExecutablePath();
     task.records = reinterpret_cast<std::uintptr_t>(records);
-    std::wstring commandLine = L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + task.Words();
-    const InheritedHandles inherited({records, nul});
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = nul;
-    startup.StartupInfo.hStdOutput = nul;
-    startup.StartupInfo.hStdError = nul;
-    startup.lpAttributeList = inherited.List();
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                        &startup.StartupInfo, &started))
-        return {{}, GetLastError()};
-    Started child{runtime::KernelHandleOwner(started.hProcess)};
-    const runtime::KernelHandleOwner thread(started.hThread);
-    AssignProcessToJobObject(job, child.process.Get());
-    ResumeThread(thread.Get());
-    return child;
+    const std::array<HANDLE, 2> inherited{records, nul};
+    return inspect::StartDetachedInJob(exe, L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + task.Words(),
+                                       inherited, nul, job);
 }
 
 // The name of a hung child's minidump: its round and "hang".
@@ -207,15 +143,11 @@ ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutM
 std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMilliseconds, std::wstring& whyNot)
 {
     const runtime::KernelHandleOwner records = RecordsFile();
-    SECURITY_ATTRIBUTES inherit = Inheritable();
     // The library's own output, if it prints, goes nowhere: the report is the parent's.
-    const runtime::KernelHandleOwner nul(CreateFileW(
-        L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
-    if (!nul)
-        throw runtime::Error(runtime::FailedCallText(L"The NUL device could not be opened"));
-    const runtime::KernelHandleOwner job = KillingJob();
+    const runtime::KernelHandleOwner nul = inspect::InheritableNul();
+    const runtime::KernelHandleOwner job = inspect::KillingJob();
 
-    const Started child = StartChild(task, records.Get(), nul.Get(), job.Get());
+    const inspect::DetachedProcess child = StartChild(task, records.Get(), nul.Get(), job.Get());
     if (!child.process)
     {
         whyNot = L"the checker's child process could not be started (" + runtime::SystemErrorText(child.error) + L")";
