@@ -31,18 +31,27 @@ void RedirectImports(HMODULE module,
     for (auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
          descriptor->Name != 0; ++descriptor)
     {
-        // Without the names' table the slots hold addresses only, and nothing tells which is which.
-        if (descriptor->OriginalFirstThunk == 0 || descriptor->FirstThunk == 0)
+        if (descriptor->FirstThunk == 0)
             continue;
         const char* const dllName = reinterpret_cast<const char*>(base + descriptor->Name);
-        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->OriginalFirstThunk);
         auto** slot = reinterpret_cast<void**>(base + descriptor->FirstThunk);
+        // Without the names' table the slots hold addresses only: each is told by its address.
+        if (descriptor->OriginalFirstThunk == 0)
+        {
+            for (; *slot != nullptr; ++slot)
+                if (void* const replacement = visit(dllName, nullptr, *slot))
+                    WriteSlot(slot, replacement);
+            continue;
+        }
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA64*>(base + descriptor->OriginalFirstThunk);
         for (; names->u1.AddressOfData != 0; ++names, ++slot)
         {
-            if (IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal))
-                continue;
-            const auto& byName = *reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (void* const replacement = visit(dllName, reinterpret_cast<const char*>(byName.Name), *slot))
+            const char* const name =
+                IMAGE_SNAP_BY_ORDINAL64(names->u1.Ordinal)
+                    ? nullptr
+                    : reinterpret_cast<const char*>(
+                          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
+            if (void* const replacement = visit(dllName, name, *slot))
                 WriteSlot(slot, replacement);
         }
     }

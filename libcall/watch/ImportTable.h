@@ -9,9 +9,10 @@
 namespace korvane::libcall
 {
 
-// Calls `visit(dllName, functionName, address)` for each function `module` imports by name, with the
-// address its slot holds, and puts what it returns into the slot where that is not null. The slots are
-// written through their pages' protection, which is put back.
+// Calls `visit(dllName, functionName, address)` for each function `module` imports, with the address its
+// slot holds (`functionName` null for an import by ordinal, or from a table that keeps no names), and
+// puts what it returns into the slot where that is not null. The slots are written through their pages'
+// protection, which is put back.
 void RedirectImports(HMODULE module,
                      const std::function<void*(const char* dllName, const char* name, void* address)>& visit);
 

@@ -1,8 +1,12 @@
 #include "libcall/watch/Interposed.h"
 
+#include "libcall/watch/SystemModules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include <windows.h>
 
 namespace korvane::libcall
 {
@@ -42,6 +46,27 @@ void* InterposeFor(const char* name, void* system) noexcept
     if (function->system != nullptr)
         function->system->store(system);
     return function->own;
+}
+
+void* InterposeAt(const char* name, void* address) noexcept
+{
+    HMODULE owner = nullptr;
+    if (address == nullptr ||
+        !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &owner) ||
+        !IsSystemModule(owner))
+        return nullptr;
+    const auto exported = [owner](const char* function) {
+        return reinterpret_cast<void*>(GetProcAddress(owner, function));
+    };
+    // A forwarded name counts only where it is the system's function of that name: a DLL may forward
+    // one name to another function.
+    if (name != nullptr)
+        return FindInterposed(name) != nullptr && exported(name) == address ? InterposeFor(name, address) : nullptr;
+    for (const InterposedFunction& function : All())
+        if (exported(function.name) == address)
+            return InterposeFor(function.name, address);
+    return nullptr;
 }
 
 } // namespace korvane::libcall

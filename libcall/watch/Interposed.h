@@ -33,4 +33,9 @@ const InterposedFunction* FindInterposed(const char* name) noexcept;
 // none. Keeps `system` where the session's function needs it.
 void* InterposeFor(const char* name, void* system) noexcept;
 
+// The same for the function at `address`, however the library came to it: through a DLL of its own
+// that forwards `name` to the system's function, or by ordinal (`name` null), when the address is in a
+// system module and is that module's export of a function the session watches; null otherwise.
+void* InterposeAt(const char* name, void* address) noexcept;
+
 } // namespace korvane::libcall

@@ -171,9 +171,12 @@ void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
     const auto module = static_cast<HMODULE>(base);
     registrations_->AddModule(module);
     RedirectImports(module, [](const char* dllName, const char* name, void* address) -> void* {
-        if (FindInterposed(name) == nullptr || !IsSystemImport(dllName))
+        if (name != nullptr && FindInterposed(name) == nullptr)
             return nullptr;
-        return InterposeFor(name, address);
+        if (name != nullptr && IsSystemImport(dllName))
+            return InterposeFor(name, address);
+        // By ordinal, or through a DLL that is not the system's but hands on the system's function.
+        return InterposeAt(name, address);
     });
 }
 

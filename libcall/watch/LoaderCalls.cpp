@@ -9,25 +9,52 @@
 #include "runtime/win32/ModuleName.h"
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <type_traits>
 
 #include <windows.h>
+
+#include <winternl.h>
 
 namespace korvane::libcall
 {
 namespace
 {
 
+// What a look-up of a system module's function hands the library: the session's own where it watches
+// the function (by ordinal, the address tells which it is).
+void* Looked(HMODULE module, const char* name, void* found) noexcept
+{
+    if (found == nullptr || !IsSystemModule(module))
+        return found;
+    void* const own = name != nullptr ? InterposeFor(name, found) : InterposeAt(nullptr, found);
+    return own != nullptr ? own : found;
+}
+
 FARPROC WINAPI OwnGetProcAddress(HMODULE module, LPCSTR name)
 {
     const FARPROC found = GetProcAddress(module, name);
-    // Only a system module's functions are the system's; by ordinal, nothing says which it is.
-    if (found == nullptr || IS_INTRESOURCE(name) || !IsSystemModule(module))
-        return found;
-    if (void* const own = InterposeFor(name, reinterpret_cast<void*>(found)))
-        return reinterpret_cast<FARPROC>(own);
-    return found;
+    return reinterpret_cast<FARPROC>(
+        Looked(module, IS_INTRESOURCE(name) ? nullptr : name, reinterpret_cast<void*>(found)));
+}
+
+// ntdll's look-up, which GetProcAddress is built on, for a library that asks it directly. The program
+// does not import it: the system's is kept as the library's import or look-up found it.
+std::atomic<void*> systemGetProcedureAddress{nullptr};
+using GetProcedureAddressFunction = LONG(NTAPI*)(HMODULE, const ANSI_STRING*, ULONG, void**);
+
+LONG NTAPI OwnLdrGetProcedureAddress(HMODULE module, const ANSI_STRING* name, ULONG ordinal, void** address)
+{
+    const auto system = reinterpret_cast<GetProcedureAddressFunction>(systemGetProcedureAddress.load());
+    const LONG status = system(module, name, ordinal, address);
+    if (status < 0 || address == nullptr)
+        return status;
+    if (name == nullptr || name->Buffer == nullptr)
+        *address = Looked(module, nullptr, *address);
+    else
+        *address = Looked(module, std::string(name->Buffer, name->Length).c_str(), *address);
+    return status;
 }
 
 bool InDllMain(const Registrations& registrations)
@@ -119,6 +146,7 @@ const std::array loaderCalls{
     InterposedFunction{"LoadLibraryA", Own(&OwnLoadLibraryA)},
     InterposedFunction{"LoadLibraryExA", Own(&OwnLoadLibraryExA)},
     InterposedFunction{"LoadLibraryExW", Own(&OwnLoadLibraryExW)},
+    InterposedFunction{"LdrGetProcedureAddress", Own(&OwnLdrGetProcedureAddress), &systemGetProcedureAddress},
     InterposedFunction{"LoadLibraryW", Own(&OwnLoadLibraryW)},
 };
 

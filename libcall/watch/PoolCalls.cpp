@@ -350,6 +350,13 @@ BOOL WINAPI OwnRegisterWaitForSingleObject(PHANDLE wait, HANDLE object, WAITORTI
     return TRUE;
 }
 
+HANDLE WINAPI OwnRegisterWaitForSingleObjectEx(HANDLE object, WAITORTIMERCALLBACK callback, PVOID context,
+                                               ULONG milliseconds, ULONG flags)
+{
+    HANDLE wait = nullptr;
+    return OwnRegisterWaitForSingleObject(&wait, object, callback, context, milliseconds, flags) ? wait : nullptr;
+}
+
 BOOL WINAPI OwnUnregisterWaitEx(HANDLE wait, HANDLE completion)
 {
     // A registered wait cannot be stopped without ending it: one the library ends without waiting stays
@@ -362,6 +369,41 @@ BOOL WINAPI OwnUnregisterWaitEx(HANDLE wait, HANDLE completion)
 BOOL WINAPI OwnUnregisterWait(HANDLE wait)
 {
     return OwnUnregisterWaitEx(wait, nullptr);
+}
+
+// ntdll's timers, on which the timer-queue functions are built, for a library that calls them
+// directly: the same as those, with a status for a result.
+constexpr LONG StatusSuccess = 0;
+constexpr LONG StatusPending = 0x103;
+constexpr LONG StatusUnsuccessful = static_cast<LONG>(0xC0000001);
+
+LONG StatusOf(BOOL done) noexcept
+{
+    if (done)
+        return StatusSuccess;
+    return GetLastError() == ERROR_IO_PENDING ? StatusPending : StatusUnsuccessful;
+}
+
+LONG NTAPI OwnRtlCreateTimer(HANDLE queue, HANDLE* timer, WAITORTIMERCALLBACK callback, PVOID context, DWORD dueTime,
+                             DWORD period, ULONG flags)
+{
+    return StatusOf(OwnCreateTimerQueueTimer(timer, queue, callback, context, dueTime, period, flags));
+}
+
+LONG NTAPI OwnRtlDeleteTimer(HANDLE queue, HANDLE timer, HANDLE completion)
+{
+    return StatusOf(OwnDeleteTimerQueueTimer(queue, timer, completion));
+}
+
+LONG NTAPI OwnRtlCreateTimerQueue(HANDLE* queue)
+{
+    *queue = OwnCreateTimerQueue();
+    return *queue != nullptr ? StatusSuccess : StatusUnsuccessful;
+}
+
+LONG NTAPI OwnRtlDeleteTimerQueueEx(HANDLE queue, HANDLE completion)
+{
+    return StatusOf(OwnDeleteTimerQueueEx(queue, completion));
 }
 
 template <typename Function> void* Own(Function function) noexcept
@@ -384,6 +426,11 @@ const std::array poolCalls{
     InterposedFunction{"DeleteTimerQueueTimer", Own(&OwnDeleteTimerQueueTimer)},
     InterposedFunction{"QueueUserWorkItem", Own(&OwnQueueUserWorkItem)},
     InterposedFunction{"RegisterWaitForSingleObject", Own(&OwnRegisterWaitForSingleObject)},
+    InterposedFunction{"RegisterWaitForSingleObjectEx", Own(&OwnRegisterWaitForSingleObjectEx)},
+    InterposedFunction{"RtlCreateTimer", Own(&OwnRtlCreateTimer)},
+    InterposedFunction{"RtlCreateTimerQueue", Own(&OwnRtlCreateTimerQueue)},
+    InterposedFunction{"RtlDeleteTimer", Own(&OwnRtlDeleteTimer)},
+    InterposedFunction{"RtlDeleteTimerQueueEx", Own(&OwnRtlDeleteTimerQueueEx)},
     InterposedFunction{"TrySubmitThreadpoolCallback", Own(&OwnTrySubmitThreadpoolCallback)},
     InterposedFunction{"UnregisterWait", Own(&OwnUnregisterWait)},
     InterposedFunction{"UnregisterWaitEx", Own(&OwnUnregisterWaitEx)},

@@ -6,6 +6,8 @@
 #include "libcall/watch/Interposed.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
 
 #include <objbase.h>
 #include <ole2.h>
@@ -37,6 +39,49 @@ VOID CALLBACK QueuedCallTrampoline(ULONG_PTR context)
         registrations->Finished(LeftoverKind::QueuedCall, context);
     if (const GateEntry entry(*call->gate); entry)
         call->callback(call->context);
+}
+
+// ntdll's way of queueing a call, which QueueUserAPC is built on: a routine of three arguments. The
+// program does not import it: the system's is kept as the library's import or look-up found it.
+using NtApcRoutine = VOID(NTAPI*)(ULONG_PTR, ULONG_PTR, ULONG_PTR);
+using QueueApcThreadFunction = LONG(NTAPI*)(HANDLE, NtApcRoutine, ULONG_PTR, ULONG_PTR, ULONG_PTR);
+std::atomic<void*> systemQueueApcThread{nullptr};
+
+struct NtQueuedCall
+{
+    SharedGate gate;
+    std::weak_ptr<Registrations> registrations;
+    NtApcRoutine routine;
+    ULONG_PTR arguments[3];
+};
+
+VOID NTAPI NtQueuedCallTrampoline(ULONG_PTR context, ULONG_PTR, ULONG_PTR)
+{
+    const std::unique_ptr<NtQueuedCall> call(reinterpret_cast<NtQueuedCall*>(context));
+    if (const auto registrations = call->registrations.lock())
+        registrations->Finished(LeftoverKind::QueuedCall, context);
+    if (const GateEntry entry(*call->gate); entry)
+        call->routine(call->arguments[0], call->arguments[1], call->arguments[2]);
+}
+
+LONG NTAPI OwnNtQueueApcThread(HANDLE thread, NtApcRoutine routine, ULONG_PTR first, ULONG_PTR second,
+                               ULONG_PTR third)
+{
+    const auto system = reinterpret_cast<QueueApcThreadFunction>(systemQueueApcThread.load());
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || routine == nullptr)
+        return system(thread, routine, first, second, third);
+    auto call = std::make_unique<NtQueuedCall>(
+        NtQueuedCall{registrations->Gate(), registrations, routine, {first, second, third}});
+    const auto record = reinterpret_cast<ULONG_PTR>(call.get());
+    // Written down before it is queued: the thread may run it at once.
+    registrations->Add(LeftoverKind::QueuedCall, record, GetThreadId(thread), CodeAddress(routine));
+    const LONG status = system(thread, &NtQueuedCallTrampoline, record, 0, 0);
+    if (status >= 0)
+        (void)call.release(); // the thread's now; the trampoline frees it
+    else
+        registrations->Finished(LeftoverKind::QueuedCall, record);
+    return status;
 }
 
 DWORD WINAPI OwnQueueUserAPC(PAPCFUNC callback, HANDLE thread, ULONG_PTR context)
@@ -255,6 +300,7 @@ const std::array threadCalls{
     InterposedFunction{"FreeConsole", Own(&OwnFreeConsole)},
     InterposedFunction{"OleInitialize", Own(&OwnOleInitialize), &systemOleInitialize},
     InterposedFunction{"OleUninitialize", Own(&OwnOleUninitialize), &systemOleUninitialize},
+    InterposedFunction{"NtQueueApcThread", Own(&OwnNtQueueApcThread), &systemQueueApcThread},
     InterposedFunction{"QueueUserAPC", Own(&OwnQueueUserAPC)},
     InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
     InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},

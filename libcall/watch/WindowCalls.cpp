@@ -187,6 +187,18 @@ HHOOK WINAPI OwnSetWindowsHookExA(int kind, HOOKPROC procedure, HINSTANCE module
     return HookSet(kind, procedure, module, thread, &SetWindowsHookExA);
 }
 
+// The old way of setting a hook: on the calling thread, with no module. It is SetWindowsHookEx for it,
+// so that the hook is known by its handle.
+HHOOK WINAPI OwnSetWindowsHookW(int kind, HOOKPROC procedure)
+{
+    return HookSet(kind, procedure, nullptr, GetCurrentThreadId(), &SetWindowsHookExW);
+}
+
+HHOOK WINAPI OwnSetWindowsHookA(int kind, HOOKPROC procedure)
+{
+    return HookSet(kind, procedure, nullptr, GetCurrentThreadId(), &SetWindowsHookExA);
+}
+
 BOOL WINAPI OwnUnhookWindowsHookEx(HHOOK hook)
 {
     if (const auto registrations = ActiveRegistrations())
@@ -287,8 +299,10 @@ const std::array windowCalls{
     InterposedFunction{"SetCoalescableTimer", Own(&OwnSetCoalescableTimer)},
     InterposedFunction{"SetTimer", Own(&OwnSetTimer)},
     InterposedFunction{"SetWinEventHook", Own(&OwnSetWinEventHook)},
+    InterposedFunction{"SetWindowsHookA", Own(&OwnSetWindowsHookA)},
     InterposedFunction{"SetWindowsHookExA", Own(&OwnSetWindowsHookExA)},
     InterposedFunction{"SetWindowsHookExW", Own(&OwnSetWindowsHookExW)},
+    InterposedFunction{"SetWindowsHookW", Own(&OwnSetWindowsHookW)},
     InterposedFunction{"UnhookWinEvent", Own(&OwnUnhookWinEvent)},
     InterposedFunction{"UnhookWindowsHookEx", Own(&OwnUnhookWindowsHookEx)},
     InterposedFunction{"UnregisterClassA", Own(&OwnUnregisterClassA)},

@@ -188,6 +188,12 @@ tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error m
 tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory, error mode (SetErrorMode) and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0
 tests/fixtures/leaves_process_error_mode.dll|1|found GetMyText left the process's error mode changed from 8003 to 0003|--repeat 0
+tests/fixtures/leaves_legacy_hook.dll|1|found a window hook (SetWindowsHookEx, WH_GETMESSAGE) with its procedure at leaves_legacy_hook.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_looked_up_timer.dll|1|with its procedure at leaves_looked_up_timer.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_ordinal_hook.dll|1|found a WinEvent hook (SetWinEventHook) with its procedure at leaves_ordinal_hook.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_wait_ex.dll|1|found a registered wait (RegisterWaitForSingleObject) with its callback at leaves_wait_ex.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_ntdll_timer.dll|1|found a timer-queue timer (CreateTimerQueueTimer) with its callback at leaves_ntdll_timer.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_nt_queued_call.dll|1|found a call queued to the calling thread (QueueUserAPC) to leaves_nt_queued_call.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_dll_directory.dll|1|a folder added to the library search (AddDllDirectory), left by GetMyText|--repeat 0
 tests/checker/libs/leaks_small_block.dll|1|FAIL no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found 512 bytes in use in the heaps (at most 32 bytes)|--repeat 30 --generated 0 --fail-alloc none
 tests/checker/libs/reserves_memory.dll|1|found 64.0 KiB of private address space (reserved or committed) (at most 4.0 KiB) per load over loads 4 to 30|--repeat 30 --generated 0 --fail-alloc none

@@ -112,6 +112,8 @@ constexpr LeftBehind leftBehind[] = {
     {L"leaves_priority", true},          {L"leaves_affinity", true},         {L"leaves_error_mode", true},
     {L"leaves_current_directory", true}, {L"leaves_dll_directory", true},    {L"leaves_critical_section", false},
     {L"leaves_loaded_module", false},    {L"leaves_held_lock", false},       {L"leaves_process_error_mode", true},
+    {L"leaves_legacy_hook", false},      {L"leaves_looked_up_timer", false}, {L"leaves_ordinal_hook", false},
+    {L"leaves_wait_ex", false},          {L"leaves_ntdll_timer", false},     {L"leaves_nt_queued_call", false},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).

@@ -128,7 +128,7 @@ std::vector<std::wstring> LeftoverLines(const std::vector<libcall::Leftover>& le
     return lines;
 }
 
-void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, std::initializer_list<CheckId> checks,
+void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, const std::vector<CheckId>& checks,
                      CheckReport& report)
 {
     for (const CheckId check : checks)

@@ -23,7 +23,7 @@ std::wstring LeftoverLine(const libcall::Leftover& leftover);
 
 // Reports each check of `checks` that no leftover of `leftovers` fails as passed, and each other as
 // failed with its leftovers' lines.
-void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, std::initializer_list<CheckId> checks,
+void CheckLeftBehind(const std::vector<libcall::Leftover>& leftovers, const std::vector<CheckId>& checks,
                      CheckReport& report);
 
 // The lines of the leftovers that fail `check`.

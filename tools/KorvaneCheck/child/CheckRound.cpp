@@ -3,6 +3,7 @@
 #include "libcall/LibrarySession.h"
 #include "runtime/errors/Errors.h"
 #include "runtime/memory/MemoryManager.h"
+#include "runtime/win32/SystemError.h"
 #include "tools/KorvaneCheck/checks/CallerState.h"
 #include "tools/KorvaneCheck/checks/FloatingPointCheck.h"
 #include "tools/KorvaneCheck/checks/LeftBehind.h"
@@ -63,6 +64,11 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
                        std::vector<runtime::LateCallRecord>& lateCalls)
 {
     const StandInWindow standIn;
+    if (!standIn.Made())
+        report.Remark(
+            L"The stand-in of Korvane's window could not be made, so what a library does to Korvane's windows "
+            L"is not checked (under Wine, is there a display?): " +
+            runtime::SystemErrorText(standIn.Error()));
     const GuardedInput text(input.text);
     const std::size_t blocksBefore = runtime::LiveBlockCount();
     const std::vector<DWORD> threadsBefore = ThreadIds();
@@ -96,11 +102,14 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     WriteStage(Stage::Probe);
     CheckHandlersLeft(observer.Image(), report);
     CheckFilterLeft(observer.States(), observer.Image(), report);
-    CheckLeftBehind(observer.Leftovers(),
-                    {CheckId::NoLoadInDllMain, CheckId::NoWaitInDllMain, CheckId::ProceduresKept, CheckId::NoWindowLeft,
-                     CheckId::NoTimerLeft, CheckId::NoHookLeft, CheckId::NoCallbackLeft, CheckId::NoSlotLeft,
-                     CheckId::NoConsoleLeft, CheckId::NoModuleLeft, CheckId::NoLockLeft},
-                    report);
+    std::vector<CheckId> leftBehind{CheckId::NoLoadInDllMain, CheckId::NoWaitInDllMain, CheckId::NoWindowLeft,
+                                    CheckId::NoTimerLeft,     CheckId::NoHookLeft,      CheckId::NoCallbackLeft,
+                                    CheckId::NoSlotLeft,      CheckId::NoConsoleLeft,   CheckId::NoModuleLeft,
+                                    CheckId::NoLockLeft};
+    // Without Korvane's windows there were no procedures for the library to replace: not a pass.
+    if (standIn.Made())
+        leftBehind.push_back(CheckId::ProceduresKept);
+    CheckLeftBehind(observer.Leftovers(), leftBehind, report);
     return {result.end == libcall::SessionEnd::NoExport ? RoundEnd::NoExport : RoundEnd::Completed};
 }
 

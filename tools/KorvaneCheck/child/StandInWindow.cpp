@@ -39,7 +39,10 @@ StandInWindow::StandInWindow()
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
     if (form_ == nullptr)
-        return; // a round without the stand-in still checks everything else
+    {
+        error_ = GetLastError(); // a round without the stand-in still checks everything else
+        return;
+    }
     AddControl(form_, L"Edit", L"Edit1", WS_BORDER | ES_AUTOHSCROLL, ui::Edit1Id, 24);
     AddControl(form_, L"Edit", L"Edit2", WS_BORDER | ES_AUTOHSCROLL, ui::Edit2Id, 53);
     AddControl(form_, L"Button", L"Button1", BS_PUSHBUTTON, ui::Button1Id, 82);

@@ -19,8 +19,14 @@ class StandInWindow
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;
 
+    // False when the system made no window (under Wine without a display, say): then nothing a library
+    // does to Korvane's window can be seen, and the round must not say it kept its procedures.
+    bool Made() const noexcept { return form_ != nullptr; }
+    DWORD Error() const noexcept { return error_; }
+
   private:
     HWND form_ = nullptr;
+    DWORD error_ = ERROR_SUCCESS;
 };
 
 // Lets `milliseconds` pass the way a program's window thread does: dispatching its messages, and
