@@ -111,6 +111,53 @@ void* FreeFiberSlot(const void* slot)
     return nullptr;
 }
 
+// The system's dialog class, "#32770".
+constexpr ATOM DialogClassAtom = 32770;
+
+// `window`'s procedures give way to the system's where they are the library's, so that destroying it
+// calls nothing of the library's: its window procedure, and a dialog's dialog procedure (without one,
+// the system's dialog procedure handles each message itself).
+void ForgetLibraryProcedures(HWND window, const Registrations& registrations)
+{
+    if (registrations.IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))))
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    if (static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM)) == DialogClassAtom &&
+        registrations.IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, DWLP_DLGPROC))))
+        SetWindowLongPtrW(window, DWLP_DLGPROC, 0);
+}
+
+// Puts `procedure` back as the procedure of the class `atom` when no window of it is there to do it
+// through: a window is made of it for the purpose, and a hook that sees it made gives it the procedure
+// before its first message, so that nothing of the library's runs.
+void RestoreClassProcedure(ATOM atom, ULONG_PTR procedure)
+{
+    const HHOOK hook = SetWindowsHookExW(
+        WH_CBT,
+        [](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (code == HCBT_CREATEWND)
+            {
+                const auto* const created = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+                const auto* const restoring = static_cast<const ULONG_PTR*>(created->lpcs->lpCreateParams);
+                if (restoring != nullptr)
+                {
+                    const auto window = reinterpret_cast<HWND>(wParam);
+                    SetClassLongPtrW(window, GCLP_WNDPROC, static_cast<LONG_PTR>(*restoring));
+                    SetWindowLongPtrW(window, GWLP_WNDPROC, static_cast<LONG_PTR>(*restoring));
+                }
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        },
+        nullptr, GetCurrentThreadId());
+    if (hook == nullptr)
+        return;
+    ULONG_PTR restoring = procedure;
+    const HWND window = CreateWindowExW(0, MAKEINTATOM(atom), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), &restoring);
+    UnhookWindowsHookEx(hook);
+    if (window != nullptr)
+        DestroyWindow(window);
+}
+
 } // namespace
 
 LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
@@ -125,6 +172,15 @@ LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
         if (then != nullptr && then->procedure != before->procedure)
             return phase;
     }
+    return LibraryPhase::Unload;
+}
+
+LibraryPhase LibraryWatch::WindowMadeIn(HWND window) const
+{
+    if (afterLoad_ && afterLoad_->Has(window))
+        return LibraryPhase::Load;
+    if (afterCall_ && afterCall_->Has(window))
+        return LibraryPhase::Call;
     return LibraryPhase::Unload;
 }
 
@@ -166,45 +222,67 @@ void LibraryWatch::UndoWindows()
                  static_cast<std::uintptr_t>(current->procedure)});
     }
 
-    // The procedures of the classes the program's windows use: every window made of one later would
-    // call into the library.
+    // The procedures of the classes the program's windows use, and of the system's controls: every
+    // window made of one later would call into the library.
     for (const ThreadWindows::WindowClass& windowClass : before_.Classes())
     {
         HWND example = IsWindow(windowClass.example) ? windowClass.example : nullptr;
         for (const ThreadWindows::Window& window : now.Windows())
             if (example == nullptr && static_cast<ATOM>(GetClassLongPtrW(window.handle, GCW_ATOM)) == windowClass.atom)
                 example = window.handle;
-        if (example == nullptr)
+        const ULONG_PTR current = windowClass.systemName != nullptr ? SystemClassProcedure(windowClass.systemName)
+                                  : example != nullptr              ? GetClassLongPtrW(example, GCLP_WNDPROC)
+                                                                    : windowClass.procedure;
+        if (current == windowClass.procedure || current == 0)
             continue;
-        const ULONG_PTR current = GetClassLongPtrW(example, GCLP_WNDPROC);
-        if (current == windowClass.procedure)
-            continue;
-        SetClassLongPtrW(example, GCLP_WNDPROC, static_cast<LONG_PTR>(windowClass.procedure));
+        if (example != nullptr)
+            SetClassLongPtrW(example, GCLP_WNDPROC, static_cast<LONG_PTR>(windowClass.procedure));
+        else
+            RestoreClassProcedure(windowClass.atom, windowClass.procedure);
         if (describe_)
-            registrations_->AddUndone({LeftoverKind::ClassProcedure, ClassChangedIn(windowClass.atom),
-                                       L"the procedure of the window class " + ClassNameOf(example) +
-                                           L" replaced by one at " + registrations_->Whereabouts(current),
-                                       current});
+            registrations_->AddUndone(
+                {LeftoverKind::ClassProcedure, ClassChangedIn(windowClass.atom),
+                 L"the procedure of the window class " +
+                     (windowClass.systemName != nullptr ? L"\"" + std::wstring(windowClass.systemName) + L"\""
+                                                        : ClassNameOf(example)) +
+                     L" replaced by one at " + registrations_->Whereabouts(current),
+                 current});
     }
 
     // The library's own windows on the program's thread: those it made, and new ones whose procedure or
     // class is its. Their procedures give way to the system's first, so that destroying them calls
     // nothing of the library's.
     std::vector<HWND> libraryWindows;
+    // A dialog's window procedure is the system's; what it calls for each message is its dialog procedure.
+    const auto dialogProcedure = [](HWND window) -> std::uintptr_t {
+        return static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM)) == DialogClassAtom
+                   ? static_cast<std::uintptr_t>(GetWindowLongPtrW(window, DWLP_DLGPROC))
+                   : 0;
+    };
     const auto isLibraryWindow = [&](HWND window) {
         return registrations_->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))) ||
-               registrations_->IsLibraryAddress(GetClassLongPtrW(window, GCLP_HMODULE));
+               registrations_->IsLibraryAddress(GetClassLongPtrW(window, GCLP_HMODULE)) ||
+               registrations_->IsLibraryAddress(dialogProcedure(window));
+    };
+    const auto describeWindow = [&](HWND window) {
+        const std::uintptr_t dialog = dialogProcedure(window);
+        if (registrations_->IsLibraryAddress(dialog))
+            return L"a dialog (CreateDialog) with its dialog procedure at " + registrations_->Whereabouts(dialog);
+        return L"a " + WindowText(window) + L" (its procedure at " +
+               registrations_->Whereabouts(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))) + L")";
     };
     registrations_->EndEach({LeftoverKind::Window}, [&](Registrations::Entry& entry) {
         const auto window = reinterpret_cast<HWND>(entry.handle);
         if (!IsWindow(window) || GetWindowThreadProcessId(window, nullptr) != thread_)
+        {
+            // Destroyed by the library (DestroyWindow is not watched), or not on this thread: not the
+            // session's to end.
+            entry.fate = Registrations::Fate::EndedByLibrary;
             return;
+        }
         libraryWindows.push_back(window);
         if (describe_)
-            registrations_->Describe(entry, L"a " + WindowText(window) + L" (its procedure at " +
-                                                registrations_->Whereabouts(static_cast<std::uintptr_t>(
-                                                    GetWindowLongPtrW(window, GWLP_WNDPROC))) +
-                                                L")");
+            registrations_->Describe(entry, describeWindow(window));
     });
     for (const ThreadWindows::Window& window : now.Windows())
         if (!before_.Has(window.handle) && isLibraryWindow(window.handle) &&
@@ -212,26 +290,24 @@ void LibraryWatch::UndoWindows()
         {
             libraryWindows.push_back(window.handle);
             if (describe_)
+            {
+                const std::uintptr_t dialog = dialogProcedure(window.handle);
                 registrations_->AddUndone(
-                    {LeftoverKind::Window, LibraryPhase::Unload,
-                     L"a " + WindowText(window.handle) + L" (its procedure at " +
-                         registrations_->Whereabouts(static_cast<std::uintptr_t>(window.procedure)) + L")",
-                     static_cast<std::uintptr_t>(window.procedure)});
+                    {LeftoverKind::Window, WindowMadeIn(window.handle), describeWindow(window.handle),
+                     registrations_->IsLibraryAddress(dialog) ? dialog
+                                                              : static_cast<std::uintptr_t>(window.procedure)});
+            }
         }
     for (const HWND window : libraryWindows)
     {
         EnumChildWindows(
             window,
             [](HWND child, LPARAM watch) {
-                auto* const registrations = reinterpret_cast<Registrations*>(watch);
-                if (registrations->IsLibraryAddress(
-                        static_cast<std::uintptr_t>(GetWindowLongPtrW(child, GWLP_WNDPROC))))
-                    SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+                ForgetLibraryProcedures(child, *reinterpret_cast<const Registrations*>(watch));
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(registrations_.get()));
-        if (registrations_->IsLibraryAddress(static_cast<std::uintptr_t>(GetWindowLongPtrW(window, GWLP_WNDPROC))))
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+        ForgetLibraryProcedures(window, *registrations_);
     }
     for (const HWND window : libraryWindows)
         if (IsWindow(window))

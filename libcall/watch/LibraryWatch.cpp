@@ -313,6 +313,14 @@ bool LibraryWatch::AfterUnload()
 {
     if (!libraryUnloaded_)
         UndoWhatIsLeft();
+    // COM that its DllMain initialised at the unload: undone now that the loader's lock is let go of
+    // (inside DllMain, uninitialising can deadlock).
+    registrations_->EndEach({LeftoverKind::ComApartment}, [&](Registrations::Entry& entry) {
+        UninitializeCom(entry.handle == 1);
+        if (describe_)
+            registrations_->Describe(entry, entry.handle == 1 ? L"OLE initialised on the thread (OleInitialize)"
+                                                              : L"COM initialised on the thread (CoInitialize(Ex))");
+    });
     // The references it kept to other DLLs, given back once it is gone: nobody else holds them.
     registrations_->EndEach({LeftoverKind::ModuleLoaded}, [&](Registrations::Entry& entry) {
         FreeLibrary(reinterpret_cast<HMODULE>(entry.handle));

@@ -63,6 +63,8 @@ class LibraryWatch
     void UndoWindows();
     void UndoRegistrations();
     LibraryPhase ClassChangedIn(ATOM atom) const;
+    // The step that made `window`, one of the thread's windows now (when describing).
+    LibraryPhase WindowMadeIn(HWND window) const;
     LibraryPhase WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
                                                               const ThreadWindows::Window& now)) const;
 

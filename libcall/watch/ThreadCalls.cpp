@@ -64,8 +64,7 @@ VOID NTAPI NtQueuedCallTrampoline(ULONG_PTR context, ULONG_PTR, ULONG_PTR)
         call->routine(call->arguments[0], call->arguments[1], call->arguments[2]);
 }
 
-LONG NTAPI OwnNtQueueApcThread(HANDLE thread, NtApcRoutine routine, ULONG_PTR first, ULONG_PTR second,
-                               ULONG_PTR third)
+LONG NTAPI OwnNtQueueApcThread(HANDLE thread, NtApcRoutine routine, ULONG_PTR first, ULONG_PTR second, ULONG_PTR third)
 {
     const auto system = reinterpret_cast<QueueApcThreadFunction>(systemQueueApcThread.load());
     const auto registrations = ActiveRegistrations();
@@ -209,6 +208,56 @@ DWORD_PTR WINAPI OwnSetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
     return before;
 }
 
+BOOL WINAPI OwnSetThreadGroupAffinity(HANDLE thread, const GROUP_AFFINITY* affinity, PGROUP_AFFINITY previous)
+{
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || affinity == nullptr || !IsSessionThread(*registrations, thread))
+        return SetThreadGroupAffinity(thread, affinity, previous);
+    GROUP_AFFINITY before{};
+    const BOOL set = SetThreadGroupAffinity(thread, affinity, &before);
+    if (!set)
+        return FALSE;
+    if (previous != nullptr)
+        *previous = before;
+    registrations->SettingChanged(LeftoverKind::ThreadAffinity, before.Mask, affinity->Mask);
+    return TRUE;
+}
+
+// ntdll's setter of a thread's information, which SetThreadPriority and SetThreadAffinityMask are built
+// on: a change of the session thread's priority or affinity through it is written down as theirs.
+constexpr ULONG ThreadBasePriorityClass = 3; // a LONG, as SetThreadPriority takes it
+constexpr ULONG ThreadAffinityMaskClass = 4; // a KAFFINITY
+using SetInformationThreadFunction = LONG(NTAPI*)(HANDLE, ULONG, PVOID, ULONG);
+std::atomic<void*> systemSetInformationThread{nullptr};
+
+LONG NTAPI OwnNtSetInformationThread(HANDLE thread, ULONG what, PVOID information, ULONG length)
+{
+    const auto system = reinterpret_cast<SetInformationThreadFunction>(systemSetInformationThread.load());
+    const auto registrations = ActiveRegistrations();
+    if (!registrations || information == nullptr || !IsSessionThread(*registrations, thread))
+        return system(thread, what, information, length);
+    if (what == ThreadBasePriorityClass && length == sizeof(LONG))
+    {
+        const int before = GetThreadPriority(thread);
+        const LONG status = system(thread, what, information, length);
+        if (status >= 0)
+            registrations->SettingChanged(LeftoverKind::ThreadPriority, static_cast<std::uintptr_t>(before),
+                                          static_cast<std::uintptr_t>(*static_cast<const LONG*>(information)));
+        return status;
+    }
+    if (what == ThreadAffinityMaskClass && length == sizeof(KAFFINITY))
+    {
+        GROUP_AFFINITY before{};
+        GetThreadGroupAffinity(thread, &before);
+        const LONG status = system(thread, what, information, length);
+        if (status >= 0)
+            registrations->SettingChanged(LeftoverKind::ThreadAffinity, before.Mask,
+                                          *static_cast<const KAFFINITY*>(information));
+        return status;
+    }
+    return system(thread, what, information, length);
+}
+
 // Not imported by the program (older systems lack them, and COM's would load ole32.dll at every
 // start): the system's functions are kept as the library's imports found them.
 std::atomic<void*> systemAddDllDirectory{nullptr};
@@ -271,6 +320,23 @@ HRESULT WINAPI OwnOleInitialize(LPVOID reserved)
     return Initialized(System<decltype(&OleInitialize)>(systemOleInitialize)(reserved), true);
 }
 
+// The Windows Runtime's initialisation is COM's on the thread (combase's CoInitializeEx underneath),
+// and is undone as COM's is: by CoUninitialize, which combase exports beside it.
+std::atomic<void*> systemRoInitialize{nullptr};
+std::atomic<void*> systemRoUninitialize{nullptr};
+
+HRESULT WINAPI OwnRoInitialize(int type)
+{
+    using RoInitializeFunction = HRESULT(WINAPI*)(int);
+    return Initialized(System<RoInitializeFunction>(systemRoInitialize)(type), false);
+}
+
+void WINAPI OwnRoUninitialize()
+{
+    Uninitialized(false);
+    System<void(WINAPI*)()>(systemRoUninitialize)();
+}
+
 void WINAPI OwnCoUninitialize()
 {
     Uninitialized(false);
@@ -301,10 +367,14 @@ const std::array threadCalls{
     InterposedFunction{"OleInitialize", Own(&OwnOleInitialize), &systemOleInitialize},
     InterposedFunction{"OleUninitialize", Own(&OwnOleUninitialize), &systemOleUninitialize},
     InterposedFunction{"NtQueueApcThread", Own(&OwnNtQueueApcThread), &systemQueueApcThread},
+    InterposedFunction{"NtSetInformationThread", Own(&OwnNtSetInformationThread), &systemSetInformationThread},
     InterposedFunction{"QueueUserAPC", Own(&OwnQueueUserAPC)},
     InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
     InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},
+    InterposedFunction{"RoInitialize", Own(&OwnRoInitialize), &systemRoInitialize},
+    InterposedFunction{"RoUninitialize", Own(&OwnRoUninitialize), &systemRoUninitialize},
     InterposedFunction{"SetThreadAffinityMask", Own(&OwnSetThreadAffinityMask)},
+    InterposedFunction{"SetThreadGroupAffinity", Own(&OwnSetThreadGroupAffinity)},
     InterposedFunction{"SetThreadPriority", Own(&OwnSetThreadPriority)},
     InterposedFunction{"SetThreadUILanguage", Own(&OwnSetThreadUILanguage)},
     InterposedFunction{"TlsAlloc", Own(&OwnTlsAlloc)},
@@ -338,8 +408,9 @@ void UninitializeCom(bool ole)
             uninitialize();
         return;
     }
-    const std::atomic<void*>& initialize =
-        systemCoInitializeEx.load() != nullptr ? systemCoInitializeEx : systemCoInitialize;
+    const std::atomic<void*>& initialize = systemCoInitializeEx.load() != nullptr ? systemCoInitializeEx
+                                           : systemCoInitialize.load() != nullptr ? systemCoInitialize
+                                                                                  : systemRoInitialize;
     if (const auto uninitialize = Beside<decltype(&CoUninitialize)>(initialize, "CoUninitialize"))
         uninitialize();
 }

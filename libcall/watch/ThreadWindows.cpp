@@ -4,6 +4,23 @@
 
 namespace korvane::libcall
 {
+namespace
+{
+
+// The system's classes of controls and dialogs, which every window of the process shares: a procedure
+// a library leaves on one reaches the next control made of it, a message box's text say.
+constexpr const wchar_t* SystemClasses[] = {L"Static",    L"Button",    L"Edit",      L"ListBox", L"ComboBox",
+                                            L"ComboLBox", L"ScrollBar", L"MDIClient", L"#32770"};
+
+} // namespace
+
+ULONG_PTR SystemClassProcedure(const wchar_t* name) noexcept
+{
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    return GetClassInfoExW(nullptr, name, &info) ? reinterpret_cast<ULONG_PTR>(info.lpfnWndProc) : 0;
+}
+
 ThreadWindows ThreadWindows::Capture()
 {
     ThreadWindows windows;
@@ -30,6 +47,14 @@ ThreadWindows ThreadWindows::Capture()
         const auto atom = static_cast<ATOM>(GetClassLongPtrW(window, GCW_ATOM));
         if (atom != 0 && windows.FindClass(atom) == nullptr)
             windows.classes_.push_back({atom, window, GetClassLongPtrW(window, GCLP_WNDPROC)});
+    }
+    for (const wchar_t* name : SystemClasses)
+    {
+        WNDCLASSEXW info{};
+        info.cbSize = sizeof info;
+        const auto atom = static_cast<ATOM>(GetClassInfoExW(nullptr, name, &info));
+        if (atom != 0 && windows.FindClass(atom) == nullptr)
+            windows.classes_.push_back({atom, nullptr, reinterpret_cast<ULONG_PTR>(info.lpfnWndProc), name});
     }
     windows.capture_ = GetCapture();
     return windows;

@@ -25,9 +25,13 @@ class ThreadWindows
         ATOM atom;
         HWND example; // a window of the class, through which its procedure is read and written
         ULONG_PTR procedure;
+        // For a class of the system's that no window of the thread used: its name, through which its
+        // procedure is read (and there is no example).
+        const wchar_t* systemName = nullptr;
     };
 
-    // The calling thread's windows now: the top-level ones and all their children.
+    // The calling thread's windows now: the top-level ones and all their children, and the classes
+    // they use and the system's own controls' classes.
     static ThreadWindows Capture();
 
     const std::vector<Window>& Windows() const noexcept { return windows_; }
@@ -43,5 +47,8 @@ class ThreadWindows
     std::vector<WindowClass> classes_;
     HWND capture_ = nullptr;
 };
+
+// The procedure of the system's class `name` now (0 when there is no such class).
+ULONG_PTR SystemClassProcedure(const wchar_t* name) noexcept;
 
 } // namespace korvane::libcall

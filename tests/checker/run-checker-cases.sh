@@ -194,6 +194,13 @@ tests/fixtures/leaves_ordinal_hook.dll|1|found a WinEvent hook (SetWinEventHook)
 tests/fixtures/leaves_wait_ex.dll|1|found a registered wait (RegisterWaitForSingleObject) with its callback at leaves_wait_ex.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_ntdll_timer.dll|1|found a timer-queue timer (CreateTimerQueueTimer) with its callback at leaves_ntdll_timer.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_nt_queued_call.dll|1|found a call queued to the calling thread (QueueUserAPC) to leaves_nt_queued_call.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_dialog.dll|1|found a dialog (CreateDialog) with its dialog procedure at leaves_dialog.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_edit1_procedure.dll|1|found the procedure of the caller's window of class "Edit" (control id 1001) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_edit1_procedure.dll|1|found the procedure of the caller's window of class "Button" (control id 1003) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_static_class.dll|1|found the procedure of the window class "Static" replaced by one at leaves_static_class.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_thread_scheduling.dll|1|found the thread's priority set to highest (SetThreadPriority) from normal, left by GetMyText|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_thread_scheduling.dll|1|the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_detach_apartment.dll|1|found COM initialised on the thread (CoInitialize(Ex)), left by its DllMain at the unload|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_dll_directory.dll|1|a folder added to the library search (AddDllDirectory), left by GetMyText|--repeat 0
 tests/checker/libs/leaks_small_block.dll|1|FAIL no-memory-leak: expected nothing of the process's memory (its heaps, committed and reserved memory, loaded modules) to grow with loads, calls and unloads; found 512 bytes in use in the heaps (at most 32 bytes)|--repeat 30 --generated 0 --fail-alloc none
 tests/checker/libs/reserves_memory.dll|1|found 64.0 KiB of private address space (reserved or committed) (at most 4.0 KiB) per load over loads 4 to 30|--repeat 30 --generated 0 --fail-alloc none

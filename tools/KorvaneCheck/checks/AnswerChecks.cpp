@@ -101,10 +101,11 @@ void CheckAnswerRefused(const runtime::InvalidPointer& refused, CheckReport& rep
         refused.Answer() && refused.Answer()->atAnswer.kind == runtime::AddressInBlocks::Kind::LiveBlockStart;
     report.Check(CheckId::AnswerBlock, false,
                  why + L" (Korvane shows \"" + std::wstring(runtime::InvalidPointer::InvalidPointerText) + L"\")" +
-                     (atBlockStart ? L""
-                                   : L": the answer must come from the host's memory manager, not from malloc, new, "
-                                     L"HeapAlloc or a static buffer (make it with KorvaneMakeAnswer or "
-                                     L"KorvaneAllocAnswer, or KorvaneAlloc with the size header, from korvane_plugin.h)"));
+                     (atBlockStart
+                          ? L""
+                          : L": the answer must come from the host's memory manager, not from malloc, new, "
+                            L"HeapAlloc or a static buffer (make it with KorvaneMakeAnswer or "
+                            L"KorvaneAllocAnswer, or KorvaneAlloc with the size header, from korvane_plugin.h)"));
 }
 
 } // namespace korvane::tools

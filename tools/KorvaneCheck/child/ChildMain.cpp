@@ -64,9 +64,9 @@ void ModuleNameAt(const void* address, char* name, std::size_t size)
     for (const char* c = path; *c != '\0'; ++c)
         if (*c == '\\' || *c == '/')
             base = c + 1;
-    std::snprintf(name, size, "%s+0x%llX", base,
-                  static_cast<unsigned long long>(static_cast<const char*>(address) -
-                                                  reinterpret_cast<const char*>(module)));
+    std::snprintf(
+        name, size, "%s+0x%llX", base,
+        static_cast<unsigned long long>(static_cast<const char*>(address) - reinterpret_cast<const char*>(module)));
 }
 
 // The last word on an exception that nothing handled: which, where and on which thread. A thread the

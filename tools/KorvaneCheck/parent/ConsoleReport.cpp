@@ -155,6 +155,10 @@ void ConsoleReport::Note(std::wstring_view text)
 
 void ConsoleReport::Remark(std::wstring_view text)
 {
+    // Said once for the library, however many rounds have it to say.
+    if (std::find(remarked_.begin(), remarked_.end(), text) != remarked_.end())
+        return;
+    remarked_.emplace_back(text);
     Print(std::wstring(NoteIndent) + std::wstring(text), true);
 }
 

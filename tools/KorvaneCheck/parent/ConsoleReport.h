@@ -101,6 +101,7 @@ class ConsoleReport final : public CheckReport
     std::wstring input_;
     std::vector<Repeated> repeated_;
     std::vector<NotRunCheck> notRun_;
+    std::vector<std::wstring> remarked_;
     ULONGLONG roundStarted_ = GetTickCount64();
     bool relaying_ = false; // a child's finding, which comes with its duration
     bool headingPrinted_ = true;
