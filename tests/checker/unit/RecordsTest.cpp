@@ -153,7 +153,8 @@ TEST(Records, AFindingCarriesTheTimeSinceItsStepBegan)
     const auto call = FindingOf(records[1]);
     const auto unload = FindingOf(records[3]);
     ASSERT_TRUE(call.has_value() && unload.has_value());
-    EXPECT_GE(call->milliseconds, 40u); // the system's clock may step by a few milliseconds
+    // A bound well below the pause: a sleep under Wine may end a little early.
+    EXPECT_GE(call->milliseconds, 25u);
     EXPECT_LT(unload->milliseconds, call->milliseconds);
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +17,16 @@ namespace
 
 HANDLE recordFile = nullptr;
 CRITICAL_SECTION recordLock;
-// When the step that the findings written now judge began: a finding's duration counts from here.
-std::atomic<ULONGLONG> stepStarted{0};
+// When the step that the findings written now judge began, in milliseconds of the performance counter
+// (Wine's tick count moves in steps of up to about 16 ms): a finding's duration counts from here.
+std::atomic<unsigned long long> stepStarted{0};
+
+unsigned long long Now() noexcept
+{
+    return static_cast<unsigned long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 // One WriteFile per record under the lock: records of two threads never mix within a line.
 void WriteBytes(const char* bytes, std::size_t size) noexcept
@@ -103,7 +112,7 @@ void WriteFinding(const Finding& finding)
         return copy;
     };
     const wchar_t status[] = {static_cast<wchar_t>(finding.status), L'\0'};
-    const ULONGLONG took = GetTickCount64() - stepStarted.load();
+    const unsigned long long took = Now() - stepStarted.load();
     WriteRecord(RecordKind::Result, std::wstring(InfoOf(finding.id).key) + L'\t' + status + L'\t' +
                                         std::to_wstring(took) + L'\t' + field(finding.subject) + L'\t' +
                                         field(finding.found));
@@ -137,7 +146,7 @@ void WriteStage(Stage stage, unsigned long load, unsigned long loads)
 {
     // The leak series is one step from its first load to its end.
     if (loads == 0 || (load <= 1 && stage == Stage::Load))
-        stepStarted = GetTickCount64();
+        stepStarted = Now();
     std::wstring text(InfoOf(stage).key);
     if (loads != 0)
         text += L" " + std::to_wstring(load) + L" " + std::to_wstring(loads);
@@ -214,7 +223,7 @@ std::optional<ThreadEndedRecord> ThreadEndedOf(const Record& record)
 
 void WriteRound(const RoundRecord& round)
 {
-    stepStarted = GetTickCount64();
+    stepStarted = Now();
     WriteRecord(RecordKind::Round, round.key + L'\t' + round.input + L'\t' + round.heading);
 }
 
