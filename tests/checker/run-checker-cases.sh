@@ -196,7 +196,7 @@ tests/fixtures/leaves_ntdll_timer.dll|1|found a timer-queue timer (CreateTimerQu
 tests/fixtures/leaves_nt_queued_call.dll|1|found a call queued to the calling thread (QueueUserAPC) to leaves_nt_queued_call.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_dialog.dll|1|found a dialog (CreateDialog) with its dialog procedure at leaves_dialog.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_edit1_procedure.dll|1|found the procedure of the caller's window of class "Edit" (control id 1001) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
-tests/fixtures/leaves_edit1_procedure.dll|1|found the procedure of the caller's window of class "Button" (control id 1003) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_edit1_procedure.dll|1|and the procedure of the caller's window of class "Button" (control id 1003) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_static_class.dll|1|found the procedure of the window class "Static" replaced by one at leaves_static_class.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|found the thread's priority set to highest (SetThreadPriority) from normal, left by GetMyText|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0 --generated 0 --fail-alloc none
