@@ -43,6 +43,7 @@ std::optional<Options> Parse(std::vector<std::wstring> arguments, std::wstring& 
 {
     arguments.insert(arguments.begin(), L"KorvaneCheck.exe");
     std::vector<wchar_t*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::wstring& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
