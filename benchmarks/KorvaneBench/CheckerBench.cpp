@@ -6,7 +6,6 @@
 #include "benchmarks/KorvaneBench/Processes.h"
 
 #include "inspect/DetachedStart.h"
-#include "inspect/ProcessStart.h"
 #include "runtime/win32/TextEncoding.h"
 
 #include <numeric>
@@ -71,15 +70,8 @@ RunEnd RunTimed(const std::wstring& exe, const std::wstring& arguments)
     startup.hStdInput = input.Get();
     startup.hStdOutput = output.Get();
     startup.hStdError = output.Get();
-    PROCESS_INFORMATION info{};
-    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     const double start = Now();
-    if (!inspect::StartProcessPatiently(exe.c_str(), commandLine.data(), TRUE, 0, nullptr, &startup, &info))
-        throw FailedCall(L"cannot start " + exe);
-    StartedProcess started;
-    started.process = runtime::KernelHandleOwner(info.hProcess);
-    started.thread = runtime::KernelHandleOwner(info.hThread);
-    started.id = info.dwProcessId;
+    const StartedProcess started = StartProcess(exe, arguments, startup, true);
     RunEnd end;
     end.exitCode = WaitForExit(started, RunTimeoutMilliseconds);
     end.seconds = Now() - start;

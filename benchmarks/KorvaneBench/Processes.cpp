@@ -15,15 +15,12 @@ std::wstring ExeFolder()
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, STARTUPINFOW& startup,
+                            bool inheritHandles, const std::wstring& folder)
 {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION info{};
     std::wstring commandLine = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    if (!inspect::StartProcessPatiently(exe.c_str(), commandLine.data(), FALSE, 0,
+    if (!inspect::StartProcessPatiently(exe.c_str(), commandLine.data(), inheritHandles ? TRUE : FALSE, 0,
                                         folder.empty() ? nullptr : folder.c_str(), &startup, &info))
         throw FailedCall(L"cannot start " + exe);
     StartedProcess started;
@@ -31,6 +28,15 @@ StartedProcess StartProcess(const std::wstring& exe, const std::wstring& argumen
     started.thread = runtime::KernelHandleOwner(info.hThread);
     started.id = info.dwProcessId;
     return started;
+}
+
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    return StartProcess(exe, arguments, startup, false, folder);
 }
 
 HWND FindVisibleWindow(DWORD processId, const std::wstring& caption)

@@ -23,6 +23,9 @@ struct StartedProcess
 // Starts `exe` with `arguments`, shown normally, in `folder` (empty: ours). Throws BenchError when it
 // cannot be started.
 StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, const std::wstring& folder = {});
+// The same with the start-up information given (standard handles, say), inheriting handles if asked.
+StartedProcess StartProcess(const std::wstring& exe, const std::wstring& arguments, STARTUPINFOW& startup,
+                            bool inheritHandles, const std::wstring& folder = {});
 
 // The visible top-level window of the process `processId` captioned `caption`, or null.
 HWND FindVisibleWindow(DWORD processId, const std::wstring& caption);

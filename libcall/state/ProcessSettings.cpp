@@ -4,8 +4,6 @@
 #include "runtime/errors/LibraryFaultText.h"
 
 #include <cstdint>
-#include <cwchar>
-#include <iterator>
 
 namespace korvane::libcall
 {
@@ -30,9 +28,7 @@ template <typename Read> std::wstring PathFrom(Read read)
 
 std::wstring ProcessErrorModeSetting::Describe() const
 {
-    wchar_t text[16];
-    std::swprintf(text, std::size(text), L"%04X", static_cast<unsigned>(mode_));
-    return text;
+    return SettingHex(mode_, 4);
 }
 
 CurrentDirectorySetting CurrentDirectorySetting::Capture()

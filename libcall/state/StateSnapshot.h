@@ -10,6 +10,8 @@
 //   bool Same(const Kind& other) const;        whether nothing a program relies on differs
 //   std::wstring Describe() const;             its value, for a person: "0409"
 
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,6 +19,14 @@
 
 namespace korvane::libcall
 {
+
+// A setting's number as a kind's Describe() spells it: hexadecimal capitals, at least `digits` of them.
+inline std::wstring SettingHex(unsigned long long value, int digits)
+{
+    wchar_t text[24];
+    std::swprintf(text, std::size(text), L"%0*llX", digits, value);
+    return text;
+}
 
 // One kind that differs between two snapshots, for a person.
 struct StateChange

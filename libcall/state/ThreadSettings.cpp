@@ -10,17 +10,10 @@ namespace korvane::libcall
 namespace
 {
 
-std::wstring HexText(unsigned long long value, int digits)
-{
-    wchar_t text[24];
-    std::swprintf(text, std::size(text), L"%0*llX", digits, value);
-    return text;
-}
-
 // A locale or language by its number and, where the system knows it, its name: "0409 (en-US)".
 std::wstring LocaleText(LCID locale)
 {
-    std::wstring text = HexText(locale, 4);
+    std::wstring text = SettingHex(locale, 4);
     wchar_t name[LOCALE_NAME_MAX_LENGTH];
     if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) > 1)
         text += L" (" + std::wstring(name) + L")";
@@ -59,7 +52,7 @@ std::wstring DpiAwarenessSetting::Describe() const
 
 std::wstring ErrorModeSetting::Describe() const
 {
-    return HexText(mode_, 4);
+    return SettingHex(mode_, 4);
 }
 
 std::wstring LocaleSetting::Describe() const

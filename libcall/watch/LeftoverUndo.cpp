@@ -230,10 +230,13 @@ void LibraryWatch::UndoWindows()
         for (const ThreadWindows::Window& window : now.Windows())
             if (example == nullptr && static_cast<ATOM>(GetClassLongPtrW(window.handle, GCW_ATOM)) == windowClass.atom)
                 example = window.handle;
-        const ULONG_PTR current = windowClass.systemName != nullptr ? SystemClassProcedure(windowClass.systemName)
-                                  : example != nullptr              ? GetClassLongPtrW(example, GCLP_WNDPROC)
-                                                                    : windowClass.procedure;
-        if (current == windowClass.procedure || current == 0)
+        // A system class's procedure is what the capture just read of it.
+        const ThreadWindows::WindowClass* const system =
+            windowClass.systemName != nullptr ? now.FindClass(windowClass.atom) : nullptr;
+        const ULONG_PTR current = system != nullptr    ? system->procedure
+                                  : example != nullptr ? GetClassLongPtrW(example, GCLP_WNDPROC)
+                                                       : windowClass.procedure;
+        if (current == windowClass.procedure)
             continue;
         if (example != nullptr)
             SetClassLongPtrW(example, GCLP_WNDPROC, static_cast<LONG_PTR>(windowClass.procedure));

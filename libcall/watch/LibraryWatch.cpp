@@ -225,13 +225,18 @@ std::exception_ptr LibraryWatch::AfterCall()
         if (outcome.escaped)
             escaped = NamingLibrary(outcome.escaped, runtime::ModuleFileName(library_));
     }
+    UndoCom();
+    return escaped;
+}
+
+void LibraryWatch::UndoCom()
+{
     registrations_->EndEach({LeftoverKind::ComApartment}, [&](Registrations::Entry& entry) {
         UninitializeCom(entry.handle == 1);
         if (describe_)
             registrations_->Describe(entry, entry.handle == 1 ? L"OLE initialised on the thread (OleInitialize)"
                                                               : L"COM initialised on the thread (CoInitialize(Ex))");
     });
-    return escaped;
 }
 
 bool LibraryWatch::BeforeUnload()
@@ -315,12 +320,7 @@ bool LibraryWatch::AfterUnload()
         UndoWhatIsLeft();
     // COM that its DllMain initialised at the unload: undone now that the loader's lock is let go of
     // (inside DllMain, uninitialising can deadlock).
-    registrations_->EndEach({LeftoverKind::ComApartment}, [&](Registrations::Entry& entry) {
-        UninitializeCom(entry.handle == 1);
-        if (describe_)
-            registrations_->Describe(entry, entry.handle == 1 ? L"OLE initialised on the thread (OleInitialize)"
-                                                              : L"COM initialised on the thread (CoInitialize(Ex))");
-    });
+    UndoCom();
     // The references it kept to other DLLs, given back once it is gone: nobody else holds them.
     registrations_->EndEach({LeftoverKind::ModuleLoaded}, [&](Registrations::Entry& entry) {
         FreeLibrary(reinterpret_cast<HMODULE>(entry.handle));

@@ -61,6 +61,8 @@ class LibraryWatch
     void UndoWhatIsLeft();
     // LeftoverUndo.cpp: the windows, and what the library registered.
     void UndoWindows();
+    // COM left initialised on the session's thread: uninitialised once for each initialisation.
+    void UndoCom();
     void UndoRegistrations();
     LibraryPhase ClassChangedIn(ATOM atom) const;
     // The step that made `window`, one of the thread's windows now (when describing).

@@ -22,46 +22,64 @@ template <typename Function> std::uintptr_t CodeAddress(Function function) noexc
     return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
 }
 
-// A callback queued to a thread runs at the thread's next alertable wait, which may come long after
-// the library is gone: it reaches the library only through the gate. The record is the callback's own.
-struct QueuedCall
-{
-    SharedGate gate;
-    std::weak_ptr<Registrations> registrations;
-    PAPCFUNC callback;
-    ULONG_PTR context;
-};
-
-VOID CALLBACK QueuedCallTrampoline(ULONG_PTR context)
-{
-    const std::unique_ptr<QueuedCall> call(reinterpret_cast<QueuedCall*>(context));
-    if (const auto registrations = call->registrations.lock())
-        registrations->Finished(LeftoverKind::QueuedCall, context);
-    if (const GateEntry entry(*call->gate); entry)
-        call->callback(call->context);
-}
-
 // ntdll's way of queueing a call, which QueueUserAPC is built on: a routine of three arguments. The
 // program does not import it: the system's is kept as the library's import or look-up found it.
 using NtApcRoutine = VOID(NTAPI*)(ULONG_PTR, ULONG_PTR, ULONG_PTR);
 using QueueApcThreadFunction = LONG(NTAPI*)(HANDLE, NtApcRoutine, ULONG_PTR, ULONG_PTR, ULONG_PTR);
 std::atomic<void*> systemQueueApcThread{nullptr};
 
-struct NtQueuedCall
+// A callback queued to a thread runs at the thread's next alertable wait, which may come long after
+// the library is gone: it reaches the library only through the gate. The record is the callback's own:
+// QueueUserAPC's callback of one argument, or ntdll's routine of three.
+struct QueuedCall
 {
     SharedGate gate;
     std::weak_ptr<Registrations> registrations;
-    NtApcRoutine routine;
-    ULONG_PTR arguments[3];
+    PAPCFUNC callback = nullptr;
+    NtApcRoutine routine = nullptr;
+    ULONG_PTR arguments[3] = {};
 };
+
+void RunQueuedCall(ULONG_PTR context)
+{
+    const std::unique_ptr<QueuedCall> call(reinterpret_cast<QueuedCall*>(context));
+    if (const auto registrations = call->registrations.lock())
+        registrations->Finished(LeftoverKind::QueuedCall, context);
+    const GateEntry entry(*call->gate);
+    if (!entry)
+        return;
+    if (call->callback != nullptr)
+        call->callback(call->arguments[0]);
+    else
+        call->routine(call->arguments[0], call->arguments[1], call->arguments[2]);
+}
+
+VOID CALLBACK QueuedCallTrampoline(ULONG_PTR context)
+{
+    RunQueuedCall(context);
+}
 
 VOID NTAPI NtQueuedCallTrampoline(ULONG_PTR context, ULONG_PTR, ULONG_PTR)
 {
-    const std::unique_ptr<NtQueuedCall> call(reinterpret_cast<NtQueuedCall*>(context));
-    if (const auto registrations = call->registrations.lock())
-        registrations->Finished(LeftoverKind::QueuedCall, context);
-    if (const GateEntry entry(*call->gate); entry)
-        call->routine(call->arguments[0], call->arguments[1], call->arguments[2]);
+    RunQueuedCall(context);
+}
+
+// Writes `call` down and hands its record to `queue`, which queues a trampoline with it and says whether
+// it did; `code` is the library's function, for the report.
+template <typename Queue>
+bool Queued(Registrations& registrations, HANDLE thread, std::uintptr_t code, QueuedCall call, Queue queue)
+{
+    auto owned = std::make_unique<QueuedCall>(std::move(call));
+    const auto record = reinterpret_cast<ULONG_PTR>(owned.get());
+    // Written down before it is queued: the thread may run it at once.
+    registrations.Add(LeftoverKind::QueuedCall, record, GetThreadId(thread), code);
+    if (!queue(record))
+    {
+        registrations.Finished(LeftoverKind::QueuedCall, record);
+        return false;
+    }
+    (void)owned.release(); // the thread's now; the trampoline frees it
+    return true;
 }
 
 LONG NTAPI OwnNtQueueApcThread(HANDLE thread, NtApcRoutine routine, ULONG_PTR first, ULONG_PTR second, ULONG_PTR third)
@@ -70,16 +88,10 @@ LONG NTAPI OwnNtQueueApcThread(HANDLE thread, NtApcRoutine routine, ULONG_PTR fi
     const auto registrations = ActiveRegistrations();
     if (!registrations || routine == nullptr)
         return system(thread, routine, first, second, third);
-    auto call = std::make_unique<NtQueuedCall>(
-        NtQueuedCall{registrations->Gate(), registrations, routine, {first, second, third}});
-    const auto record = reinterpret_cast<ULONG_PTR>(call.get());
-    // Written down before it is queued: the thread may run it at once.
-    registrations->Add(LeftoverKind::QueuedCall, record, GetThreadId(thread), CodeAddress(routine));
-    const LONG status = system(thread, &NtQueuedCallTrampoline, record, 0, 0);
-    if (status >= 0)
-        (void)call.release(); // the thread's now; the trampoline frees it
-    else
-        registrations->Finished(LeftoverKind::QueuedCall, record);
+    LONG status = 0;
+    Queued(*registrations, thread, CodeAddress(routine),
+           QueuedCall{registrations->Gate(), registrations, nullptr, routine, {first, second, third}},
+           [&](ULONG_PTR record) { return (status = system(thread, &NtQueuedCallTrampoline, record, 0, 0)) >= 0; });
     return status;
 }
 
@@ -88,15 +100,10 @@ DWORD WINAPI OwnQueueUserAPC(PAPCFUNC callback, HANDLE thread, ULONG_PTR context
     const auto registrations = ActiveRegistrations();
     if (!registrations || callback == nullptr)
         return QueueUserAPC(callback, thread, context);
-    auto call = std::make_unique<QueuedCall>(QueuedCall{registrations->Gate(), registrations, callback, context});
-    const auto record = reinterpret_cast<ULONG_PTR>(call.get());
-    // Written down before it is queued: the thread may run it at once.
-    registrations->Add(LeftoverKind::QueuedCall, record, GetThreadId(thread), CodeAddress(callback));
-    const DWORD queued = QueueUserAPC(&QueuedCallTrampoline, thread, record);
-    if (queued != 0)
-        (void)call.release(); // the thread's now; the trampoline frees it
-    else
-        registrations->Finished(LeftoverKind::QueuedCall, record);
+    DWORD queued = 0;
+    Queued(*registrations, thread, CodeAddress(callback),
+           QueuedCall{registrations->Gate(), registrations, callback, nullptr, {context}},
+           [&](ULONG_PTR record) { return (queued = QueueUserAPC(&QueuedCallTrampoline, thread, record)) != 0; });
     return queued;
 }
 

@@ -14,13 +14,6 @@ constexpr const wchar_t* SystemClasses[] = {L"Static",    L"Button",    L"Edit",
 
 } // namespace
 
-ULONG_PTR SystemClassProcedure(const wchar_t* name) noexcept
-{
-    WNDCLASSEXW info{};
-    info.cbSize = sizeof info;
-    return GetClassInfoExW(nullptr, name, &info) ? reinterpret_cast<ULONG_PTR>(info.lpfnWndProc) : 0;
-}
-
 ThreadWindows ThreadWindows::Capture()
 {
     ThreadWindows windows;

@@ -48,7 +48,4 @@ class ThreadWindows
     HWND capture_ = nullptr;
 };
 
-// The procedure of the system's class `name` now (0 when there is no such class).
-ULONG_PTR SystemClassProcedure(const wchar_t* name) noexcept;
-
 } // namespace korvane::libcall

@@ -107,11 +107,16 @@ void ConsoleReport::Print(std::wstring_view line, bool important)
 
 void ConsoleReport::Add(Finding finding)
 {
+    // The parent's own findings last from the round's start; a child's come with their duration.
+    finding.milliseconds = static_cast<unsigned long>(GetTickCount64() - roundStarted_);
+    Take(std::move(finding));
+}
+
+void ConsoleReport::Take(Finding finding)
+{
     if (!settings_.Selected(finding.id))
         return;
     ++(finding.status == Status::Pass ? passed_ : finding.status == Status::Fail ? failed_ : warnings_);
-    if (!relaying_)
-        finding.milliseconds = static_cast<unsigned long>(GetTickCount64() - roundStarted_);
     // Failures and warnings are said once each at the end; when verbose, also here with the rest.
     Print(FindingLine(finding), false);
     if (finding.status != Status::Pass)
@@ -168,11 +173,7 @@ bool ConsoleReport::Relay(const Record& record)
     {
     case RecordKind::Result:
         if (auto finding = FindingOf(record))
-        {
-            relaying_ = true;
-            Add(std::move(*finding));
-            relaying_ = false;
-        }
+            Take(std::move(*finding));
         return true;
     case RecordKind::Note:
         Note(record.text);

@@ -91,6 +91,8 @@ class ConsoleReport final : public CheckReport
     };
 
     void Print(std::wstring_view line, bool important);
+    // Counts, prints and keeps a finding, its duration as it is.
+    void Take(Finding finding);
     void Keep(const Finding& finding);
     void PrintRepeated() const;
 
@@ -103,7 +105,6 @@ class ConsoleReport final : public CheckReport
     std::vector<NotRunCheck> notRun_;
     std::vector<std::wstring> remarked_;
     ULONGLONG roundStarted_ = GetTickCount64();
-    bool relaying_ = false; // a child's finding, which comes with its duration
     bool headingPrinted_ = true;
     std::vector<RoundFinding> findings_;
     int passed_ = 0;

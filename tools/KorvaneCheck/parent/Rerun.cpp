@@ -3,6 +3,7 @@
 #include "tools/KorvaneCheck/parent/Options.h"
 #include "tools/KorvaneCheck/shared/AllocationFailure.h"
 #include "tools/KorvaneCheck/shared/CheckInputs.h"
+#include "tools/KorvaneCheck/shared/FileText.h"
 #include "tools/KorvaneCheck/shared/InputFile.h"
 
 #include <string_view>
@@ -36,13 +37,8 @@ std::wstring GeneratedInputFile(const Options& options, const std::wstring& give
                                 unsigned long number)
 {
     const std::wstring text = GeneratedInputs(seed, static_cast<unsigned>(number)).back().text;
-    std::wstring name = given.substr(given.find_last_of(L"\\/") + 1);
-    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot != 0)
-        name.erase(dot);
-    std::wstring path = InputFolder(options);
-    if (path.back() != L'\\' && path.back() != L'/')
-        path += L'\\';
-    path += name + L"-seed" + std::to_wstring(seed) + L"-" + std::to_wstring(number) + L".txt";
+    const std::wstring path = FileNamedAfter(
+        InputFolder(options), given, L"-seed" + std::to_wstring(seed) + L"-" + std::to_wstring(number) + L".txt");
     return WriteInputFile(path, text) ? path : std::wstring();
 }
 

@@ -11,4 +11,15 @@ std::wstring Widened(std::string_view bytes)
     return wide;
 }
 
+std::wstring FileNamedAfter(const std::wstring& folder, const std::wstring& library, std::wstring_view rest)
+{
+    std::wstring name = library.substr(library.find_last_of(L"\\/") + 1);
+    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot != 0)
+        name.erase(dot);
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
+        path += L'\\';
+    return path + name + std::wstring(rest);
+}
+
 } // namespace korvane::tools

@@ -1,17 +1,13 @@
 #include "tools/KorvaneCheck/shared/Minidump.h"
 
+#include "tools/KorvaneCheck/shared/FileText.h"
+
 namespace korvane::tools
 {
 
 std::wstring MinidumpPath(const std::wstring& folder, const std::wstring& library, std::wstring_view round)
 {
-    std::wstring name = library.substr(library.find_last_of(L"\\/") + 1);
-    if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos && dot != 0)
-        name.erase(dot);
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'\\' && path.back() != L'/')
-        path += L'\\';
-    return path + name + L"-" + std::wstring(round) + L".dmp";
+    return FileNamedAfter(folder, library, L"-" + std::wstring(round) + L".dmp");
 }
 
 MinidumpWriter::MinidumpWriter() noexcept
