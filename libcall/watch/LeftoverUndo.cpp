@@ -160,9 +160,9 @@ void RestoreClassProcedure(ATOM atom, ULONG_PTR procedure)
 
 } // namespace
 
-LibraryPhase LibraryWatch::ClassChangedIn(ATOM atom) const
+LibraryPhase LibraryWatch::ClassChangedIn(const ThreadWindows& baseline, ATOM atom) const
 {
-    const ThreadWindows::WindowClass* const before = before_.FindClass(atom);
+    const ThreadWindows::WindowClass* const before = baseline.FindClass(atom);
     for (const auto& [snapshot, phase] :
          {std::pair{&afterLoad_, LibraryPhase::Load}, std::pair{&afterCall_, LibraryPhase::Call}})
     {
@@ -184,10 +184,11 @@ LibraryPhase LibraryWatch::WindowMadeIn(HWND window) const
     return LibraryPhase::Unload;
 }
 
-LibraryPhase LibraryWatch::WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
-                                                                        const ThreadWindows::Window& now)) const
+LibraryPhase LibraryWatch::WindowChangedIn(const ThreadWindows& baseline, HWND window,
+                                           bool (*changed)(const ThreadWindows::Window& before,
+                                                           const ThreadWindows::Window& now)) const
 {
-    const ThreadWindows::Window* const before = before_.Find(window);
+    const ThreadWindows::Window* const before = baseline.Find(window);
     for (const auto& [snapshot, phase] :
          {std::pair{&afterLoad_, LibraryPhase::Load}, std::pair{&afterCall_, LibraryPhase::Call}})
     {
@@ -202,11 +203,16 @@ LibraryPhase LibraryWatch::WindowChangedIn(HWND window, bool (*changed)(const Th
 
 void LibraryWatch::UndoWindows()
 {
-    const ThreadWindows now = ThreadWindows::Capture();
+    // Without a baseline the library could reach no window function: what it made through one it looked
+    // up is written down, and nothing else of the windows can have changed.
+    const ThreadWindows* const before = registrations_->Windows().Close();
+    const ThreadWindows now = before != nullptr ? ThreadWindows::Capture(thread_) : ThreadWindows();
+    const std::vector<ThreadWindows::Window> noWindows;
+    const auto& windowsBefore = before != nullptr ? before->Windows() : noWindows;
 
     // The program's windows' procedures: a window subclassed by the library would call into it at its
     // next message.
-    for (const ThreadWindows::Window& window : before_.Windows())
+    for (const ThreadWindows::Window& window : windowsBefore)
     {
         const ThreadWindows::Window* const current = now.Find(window.handle);
         if (current == nullptr || current->procedure == window.procedure)
@@ -215,7 +221,7 @@ void LibraryWatch::UndoWindows()
         if (describe_)
             registrations_->AddUndone(
                 {LeftoverKind::WindowProcedure,
-                 WindowChangedIn(window.handle,
+                 WindowChangedIn(*before, window.handle,
                                  [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
                  L"the procedure of the caller's " + WindowText(window.handle) + L" replaced by one at " +
                      registrations_->Whereabouts(static_cast<std::uintptr_t>(current->procedure)),
@@ -224,7 +230,8 @@ void LibraryWatch::UndoWindows()
 
     // The procedures of the classes the program's windows use, and of the system's controls: every
     // window made of one later would call into the library.
-    for (const ThreadWindows::WindowClass& windowClass : before_.Classes())
+    const std::vector<ThreadWindows::WindowClass> noClasses;
+    for (const ThreadWindows::WindowClass& windowClass : before != nullptr ? before->Classes() : noClasses)
     {
         HWND example = IsWindow(windowClass.example) ? windowClass.example : nullptr;
         for (const ThreadWindows::Window& window : now.Windows())
@@ -244,7 +251,7 @@ void LibraryWatch::UndoWindows()
             RestoreClassProcedure(windowClass.atom, windowClass.procedure);
         if (describe_)
             registrations_->AddUndone(
-                {LeftoverKind::ClassProcedure, ClassChangedIn(windowClass.atom),
+                {LeftoverKind::ClassProcedure, ClassChangedIn(*before, windowClass.atom),
                  L"the procedure of the window class " +
                      (windowClass.systemName != nullptr ? L"\"" + std::wstring(windowClass.systemName) + L"\""
                                                         : ClassNameOf(example)) +
@@ -288,7 +295,7 @@ void LibraryWatch::UndoWindows()
             registrations_->Describe(entry, describeWindow(window));
     });
     for (const ThreadWindows::Window& window : now.Windows())
-        if (!before_.Has(window.handle) && isLibraryWindow(window.handle) &&
+        if (!before->Has(window.handle) && isLibraryWindow(window.handle) &&
             std::find(libraryWindows.begin(), libraryWindows.end(), window.handle) == libraryWindows.end())
         {
             libraryWindows.push_back(window.handle);
@@ -326,7 +333,7 @@ void LibraryWatch::UndoWindows()
     });
 
     // Whether the program's windows take input.
-    for (const ThreadWindows::Window& window : before_.Windows())
+    for (const ThreadWindows::Window& window : windowsBefore)
     {
         if (!IsWindow(window.handle) || (IsWindowEnabled(window.handle) != FALSE) == window.enabled)
             continue;
@@ -334,15 +341,18 @@ void LibraryWatch::UndoWindows()
         if (describe_)
             registrations_->AddUndone(
                 {LeftoverKind::WindowDisabled,
-                 WindowChangedIn(window.handle, [](const auto& b, const auto& n) { return b.enabled != n.enabled; }),
+                 WindowChangedIn(*before, window.handle,
+                                 [](const auto& b, const auto& n) { return b.enabled != n.enabled; }),
                  L"the caller's " + WindowText(window.handle) + (window.enabled ? L" disabled" : L" enabled"), 0});
     }
 
     // The mouse, held by a window the library has lost or by one of the program's.
-    if (const HWND captured = GetCapture(); captured != before_.MouseCapture())
+    if (before == nullptr)
+        return;
+    if (const HWND captured = GetCapture(); captured != before->MouseCapture())
     {
-        if (before_.MouseCapture() != nullptr && IsWindow(before_.MouseCapture()))
-            SetCapture(before_.MouseCapture());
+        if (before->MouseCapture() != nullptr && IsWindow(before->MouseCapture()))
+            SetCapture(before->MouseCapture());
         else
             ReleaseCapture();
         if (describe_ && captured != nullptr)

@@ -149,10 +149,11 @@ struct LibraryWatch::Notification
 LibraryWatch::LibraryWatch(bool describe)
     : describe_(describe), thread_(GetCurrentThreadId()),
       registrations_(std::make_shared<Registrations>(thread_, describe)),
-      before_(ThreadWindows::Capture()), standardHandles_{GetStdHandle(STD_INPUT_HANDLE),
-                                                          GetStdHandle(STD_OUTPUT_HANDLE),
-                                                          GetStdHandle(STD_ERROR_HANDLE)}
+      standardHandles_{GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE)}
 {
+    // An observer is told which step changed a window, so it has the windows read at each.
+    if (describe_)
+        registrations_->Windows().Take();
     // Active before the notices start: a module mapped from now on is watched.
     active_ = std::make_unique<ActiveRegistrationsScope>(registrations_);
     notification_ = std::make_unique<Notification>(*this);
@@ -170,7 +171,14 @@ void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
         return;
     const auto module = static_cast<HMODULE>(base);
     registrations_->AddModule(module);
-    RedirectImports(module, [](const char* dllName, const char* name, void* address) -> void* {
+    bool reachesWindows = false;
+    const char* lastDll = nullptr;
+    RedirectImports(module, [&](const char* dllName, const char* name, void* address) -> void* {
+        if (dllName != lastDll)
+        {
+            lastDll = dllName;
+            reachesWindows = reachesWindows || CanReachWindows(dllName);
+        }
         if (name != nullptr && FindInterposed(name) == nullptr)
             return nullptr;
         if (name != nullptr && IsSystemImport(dllName))
@@ -178,6 +186,9 @@ void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
         // By ordinal, or through a DLL that is not the system's but hands on the system's function.
         return InterposeAt(name, address);
     });
+    // Before its DllMain runs: the windows are still as the session found them.
+    if (reachesWindows)
+        registrations_->Windows().Take();
 }
 
 void LibraryWatch::Loaded(HMODULE library)
@@ -191,9 +202,9 @@ void LibraryWatch::EnterPhase(LibraryPhase phase)
     if (!describe_)
         return;
     if (phase == LibraryPhase::Call)
-        afterLoad_ = ThreadWindows::Capture();
+        afterLoad_ = ThreadWindows::Capture(thread_);
     else if (phase == LibraryPhase::Unload)
-        afterCall_ = ThreadWindows::Capture();
+        afterCall_ = ThreadWindows::Capture(thread_);
 }
 
 std::exception_ptr LibraryWatch::AfterCall()

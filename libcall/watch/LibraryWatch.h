@@ -2,7 +2,8 @@
 // Everything a session does so that nothing of a library outlives it. From before the load it watches
 // the library (and what the library brings along): each module mapped during the session has its calls
 // to the interposed system functions (Interposed.h) redirected before its DllMain runs, so that what
-// it makes is written down (Registrations.h); the program's windows are read too. Before the unload it
+// it makes is written down (Registrations.h); the program's windows are read too, once the library
+// could reach them (WindowBaseline.h). Before the unload it
 // runs what the library queued to the thread, undoes COM, stops every callback of the library's at its
 // gate and ends its pool objects. When the loader unloads the library, after its DllMain has had its
 // chance to clean up and before its code goes, it ends and puts back whatever is left. Once it is gone,
@@ -64,18 +65,19 @@ class LibraryWatch
     // COM left initialised on the session's thread: uninitialised once for each initialisation.
     void UndoCom();
     void UndoRegistrations();
-    LibraryPhase ClassChangedIn(ATOM atom) const;
-    // The step that made `window`, one of the thread's windows now (when describing).
+    // Which step changed what `before` had, or made a window (when describing).
+    LibraryPhase ClassChangedIn(const ThreadWindows& before, ATOM atom) const;
+    // The step that made `window`, one of the thread's windows now.
     LibraryPhase WindowMadeIn(HWND window) const;
-    LibraryPhase WindowChangedIn(HWND window, bool (*changed)(const ThreadWindows::Window& before,
-                                                              const ThreadWindows::Window& now)) const;
+    LibraryPhase WindowChangedIn(const ThreadWindows& before, HWND window,
+                                 bool (*changed)(const ThreadWindows::Window& before,
+                                                 const ThreadWindows::Window& now)) const;
 
     const bool describe_;
     const DWORD thread_;
     std::shared_ptr<Registrations> registrations_;
     std::unique_ptr<ActiveRegistrationsScope> active_;
     std::unique_ptr<Notification> notification_;
-    const ThreadWindows before_;
     std::optional<ThreadWindows> afterLoad_; // read when describing, to tell which step changed a window
     std::optional<ThreadWindows> afterCall_;
     HANDLE standardHandles_[3];

@@ -1,7 +1,8 @@
 // The loader's functions: a library that looks a system function up by name at run time gets the
 // session's own, as one that imports it does; the DLLs it loads are written down, to be freed if it
-// does not free them; and a LoadLibrary or FreeLibrary inside its DllMain, where the loader's lock is
-// held, is said.
+// does not free them; a LoadLibrary or FreeLibrary inside its DllMain, where the loader's lock is
+// held, is said; and a system DLL with window functions that it loads, finds or looks a function up in
+// has the session read the windows first (WindowBaseline.h).
 
 #include "libcall/watch/ActiveRegistrations.h"
 #include "libcall/watch/Interposed.h"
@@ -22,12 +23,40 @@ namespace korvane::libcall
 namespace
 {
 
+// The library has the system module `module` in hand, found or loaded: one with window functions may
+// change the windows from now on, so they are read as they still are. Called from the library's code,
+// where nothing may be thrown: without the memory to read them, they are not read.
+void ReachedSystem(HMODULE module) noexcept
+{
+    try
+    {
+        if (const auto registrations = ActiveRegistrations(); registrations && CanReachWindows(module))
+            registrations->Windows().Take();
+    }
+    catch (...)
+    {
+    }
+}
+
+void Reached(HMODULE module) noexcept
+{
+    try
+    {
+        if (module != nullptr && IsSystemModule(module))
+            ReachedSystem(module);
+    }
+    catch (...)
+    {
+    }
+}
+
 // What a look-up of a system module's function hands the library: the session's own where it watches
 // the function (by ordinal, the address tells which it is).
 void* Looked(HMODULE module, const char* name, void* found) noexcept
 {
     if (found == nullptr || !IsSystemModule(module))
         return found;
+    ReachedSystem(module);
     void* const own = name != nullptr ? InterposeFor(name, found) : InterposeAt(nullptr, found);
     return own != nullptr ? own : found;
 }
@@ -89,6 +118,7 @@ template <typename Char, typename Load> HMODULE Loaded(const Char* name, const w
         return load();
     const unsigned long changesBefore = registrations->LoaderChanges();
     const HMODULE module = load();
+    Reached(module);
     if (InDllMain(*registrations) && registrations->LoaderChanges() != changesBefore)
         registrations->Saw(LeftoverKind::LoaderCall, [&] {
             return std::wstring(function) + L"(" + Named(name) + L")" + InWhichDllMain(*registrations);
@@ -135,6 +165,38 @@ BOOL WINAPI OwnFreeLibrary(HMODULE module)
     return freed;
 }
 
+HMODULE WINAPI OwnGetModuleHandleW(LPCWSTR name)
+{
+    const HMODULE module = GetModuleHandleW(name);
+    if (name != nullptr)
+        Reached(module);
+    return module;
+}
+
+HMODULE WINAPI OwnGetModuleHandleA(LPCSTR name)
+{
+    const HMODULE module = GetModuleHandleA(name);
+    if (name != nullptr)
+        Reached(module);
+    return module;
+}
+
+BOOL WINAPI OwnGetModuleHandleExW(DWORD flags, LPCWSTR name, HMODULE* module)
+{
+    const BOOL found = GetModuleHandleExW(flags, name, module);
+    if (found && name != nullptr && module != nullptr)
+        Reached(*module);
+    return found;
+}
+
+BOOL WINAPI OwnGetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module)
+{
+    const BOOL found = GetModuleHandleExA(flags, name, module);
+    if (found && name != nullptr && module != nullptr)
+        Reached(*module);
+    return found;
+}
+
 template <typename Function> void* Own(Function function) noexcept
 {
     return reinterpret_cast<void*>(function);
@@ -142,6 +204,10 @@ template <typename Function> void* Own(Function function) noexcept
 
 const std::array loaderCalls{
     InterposedFunction{"FreeLibrary", Own(&OwnFreeLibrary)},
+    InterposedFunction{"GetModuleHandleA", Own(&OwnGetModuleHandleA)},
+    InterposedFunction{"GetModuleHandleExA", Own(&OwnGetModuleHandleExA)},
+    InterposedFunction{"GetModuleHandleExW", Own(&OwnGetModuleHandleExW)},
+    InterposedFunction{"GetModuleHandleW", Own(&OwnGetModuleHandleW)},
     InterposedFunction{"GetProcAddress", Own(&OwnGetProcAddress)},
     InterposedFunction{"LoadLibraryA", Own(&OwnLoadLibraryA)},
     InterposedFunction{"LoadLibraryExA", Own(&OwnLoadLibraryExA)},

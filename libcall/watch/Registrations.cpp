@@ -23,7 +23,8 @@ std::wstring_view PhaseName(LibraryPhase phase) noexcept
 }
 
 Registrations::Registrations(DWORD sessionThread, bool describe)
-    : sessionThread_(sessionThread), describe_(describe), gate_(std::make_shared<CallbackGate>())
+    : sessionThread_(sessionThread), describe_(describe), gate_(std::make_shared<CallbackGate>()),
+      windows_(sessionThread)
 {
 }
 

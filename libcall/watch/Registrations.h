@@ -3,10 +3,12 @@
 // windows and classes, thread-pool objects, slots, console handlers, COM on the caller's thread,
 // library directories. The session's interposed functions (Interposed.h) write it down as the library
 // makes each and strike it off as the library ends it; the session ends what is left before the
-// library's code goes, and says so.
+// library's code goes, and says so. The session thread's windows as they were before the library
+// could reach them are kept here too, for the same functions to read them when it first could.
 
 #include "libcall/watch/CallbackGate.h"
 #include "libcall/watch/Leftover.h"
+#include "libcall/watch/WindowBaseline.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +71,7 @@ class Registrations
     Registrations& operator=(const Registrations&) = delete;
 
     DWORD SessionThread() const noexcept { return sessionThread_; }
+    WindowBaseline& Windows() noexcept { return windows_; }
     const SharedGate& Gate() const noexcept { return gate_; }
     LibraryPhase Phase() const noexcept;
     void EnterPhase(LibraryPhase phase) noexcept;
@@ -153,6 +156,7 @@ class Registrations
     const DWORD sessionThread_;
     const bool describe_;
     const SharedGate gate_;
+    WindowBaseline windows_;
     mutable std::mutex lock_;
     LibraryPhase phase_ = LibraryPhase::Load;
     std::vector<Module> modules_;

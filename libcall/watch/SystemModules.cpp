@@ -2,9 +2,13 @@
 
 #include "runtime/win32/ModuleName.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace korvane::libcall
 {
@@ -31,7 +35,44 @@ const std::wstring& WindowsFolder()
     return folder;
 }
 
+// The system's DLLs with no window function, by their names in lower case. The kernel's API sets stand
+// for kernel32, kernelbase and ntdll, except those of COM and the Windows Runtime, which can activate
+// objects that make windows on the thread.
+bool IsWindowless(std::string_view name)
+{
+    constexpr std::string_view windowless[] = {"ntdll.dll",    "kernel32.dll",      "kernelbase.dll",
+                                               "msvcrt.dll",   "ucrtbase.dll",      "vcruntime140.dll",
+                                               "msvcp140.dll", "vcruntime140_1.dll"};
+    if (std::find(std::begin(windowless), std::end(windowless), name) != std::end(windowless))
+        return true;
+    if (name.starts_with("api-ms-win-crt-"))
+        return true;
+    return name.starts_with("api-ms-win-core-") && !name.starts_with("api-ms-win-core-com") &&
+           !name.starts_with("api-ms-win-core-winrt");
+}
+
 } // namespace
+
+bool CanReachWindows(const char* dllName)
+{
+    std::string name(dllName);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !IsWindowless(name);
+}
+
+bool CanReachWindows(HMODULE module)
+{
+    std::string name;
+    for (const wchar_t c : Lower(runtime::ModuleFileName(module)))
+    {
+        // The windowless are named in plain ASCII.
+        if (c > 0x7F)
+            return true;
+        name += static_cast<char>(c);
+    }
+    return !IsWindowless(name);
+}
 
 bool IsSystemPath(std::wstring_view path)
 {

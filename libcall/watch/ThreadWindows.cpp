@@ -12,14 +12,24 @@ namespace
 constexpr const wchar_t* SystemClasses[] = {L"Static",    L"Button",    L"Edit",      L"ListBox", L"ComboBox",
                                             L"ComboLBox", L"ScrollBar", L"MDIClient", L"#32770"};
 
+// The window holding the mouse for `thread`'s input.
+HWND MouseCaptureOf(DWORD thread)
+{
+    if (thread == GetCurrentThreadId())
+        return GetCapture();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
+}
+
 } // namespace
 
-ThreadWindows ThreadWindows::Capture()
+ThreadWindows ThreadWindows::Capture(DWORD thread)
 {
     ThreadWindows windows;
     std::vector<HWND> handles;
     EnumThreadWindows(
-        GetCurrentThreadId(),
+        thread,
         [](HWND window, LPARAM list) {
             auto& found = *reinterpret_cast<std::vector<HWND>*>(list);
             found.push_back(window);
@@ -49,7 +59,7 @@ ThreadWindows ThreadWindows::Capture()
         if (atom != 0 && windows.FindClass(atom) == nullptr)
             windows.classes_.push_back({atom, nullptr, reinterpret_cast<ULONG_PTR>(info.lpfnWndProc), name});
     }
-    windows.capture_ = GetCapture();
+    windows.capture_ = MouseCaptureOf(thread);
     return windows;
 }
 

@@ -30,9 +30,9 @@ class ThreadWindows
         const wchar_t* systemName = nullptr;
     };
 
-    // The calling thread's windows now: the top-level ones and all their children, and the classes
-    // they use and the system's own controls' classes.
-    static ThreadWindows Capture();
+    // `thread`'s windows now: the top-level ones and all their children, and the classes they use and
+    // the system's own controls' classes. Read from any thread of the process.
+    static ThreadWindows Capture(DWORD thread);
 
     const std::vector<Window>& Windows() const noexcept { return windows_; }
     const std::vector<WindowClass>& Classes() const noexcept { return classes_; }

@@ -198,6 +198,7 @@ tests/fixtures/leaves_dialog.dll|1|found a dialog (CreateDialog) with its dialog
 tests/fixtures/leaves_edit1_procedure.dll|1|found the procedure of the caller's window of class "Edit" (control id 1001) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_edit1_procedure.dll|1|and the procedure of the caller's window of class "Button" (control id 1003) replaced by one at leaves_edit1_procedure.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_static_class.dll|1|found the procedure of the window class "Static" replaced by one at leaves_static_class.dll+0x|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_looked_up_subclass.dll|1|found the procedure of the caller's window of class "Edit" (control id 1002) replaced by one at leaves_looked_up_subclass.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|found the thread's priority set to highest (SetThreadPriority) from normal, left by GetMyText|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_detach_apartment.dll|1|found COM initialised on the thread (CoInitialize(Ex)), left by its DllMain at the unload|--repeat 0 --generated 0 --fail-alloc none
