@@ -12,9 +12,10 @@ namespace
 {
 
 // Handle values are multiples of 4. A run this long of free values ends the count: a process would have
-// to open thousands of handles and close all but one above them to hide a handle beyond it.
+// to open over a thousand handles and close all but one above them to hide a handle beyond it. Each
+// value asked about is a request to Wine's server (about 40 us): the run is most of a count's time.
 constexpr std::uintptr_t HandleStep = 4;
-constexpr std::uintptr_t FreeRunThatEnds = 4096;
+constexpr std::uintptr_t FreeRunThatEnds = 1024;
 
 // Counts the values for which `isOpen` holds, from the first up to a long run of free ones.
 template <typename IsOpen> std::size_t CountOpenValues(IsOpen isOpen)

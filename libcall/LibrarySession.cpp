@@ -150,7 +150,7 @@ SessionResult LibrarySession::Run(const wchar_t* input)
     if (observer_ != nullptr)
         observer_->StateSeen(StatePoint::BeforeLoad, before);
     // Watching from before the load: the library's DllMain runs inside it.
-    LibraryWatch watch(observer_ != nullptr);
+    LibraryWatch watch(observer_ != nullptr && observer_->WantsDescriptions());
 
     steps.Start(SessionStep::Load);
     runtime::ModuleOwner library = LoadLibraryQuietly(file_.name.c_str(), file_.loadFlags);

@@ -69,6 +69,10 @@ class SessionObserver
     virtual void LeftoverUndone(const Leftover& /*leftover*/) {}
     // FreeLibrary returned; `stillLoaded` when the library's code is still in the process.
     virtual void Unloaded(bool /*stillLoaded*/) {}
+    // Whether it is told what was undone in words, with the step that left it (for which the session
+    // reads the thread's windows at each step); without them it is told only the kind, and the session
+    // watches the windows as it does for the program.
+    virtual bool WantsDescriptions() const noexcept { return true; }
 
   protected:
     SessionObserver() = default;

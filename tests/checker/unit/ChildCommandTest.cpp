@@ -38,11 +38,12 @@ std::vector<std::wstring> ChildArguments(const ChildTask& task)
 auto Fields(const ChildTask& t)
 {
     return std::tie(t.kind, t.number, t.seed, t.failing.which, t.failing.n, t.inputFile, t.dumpFolder, t.records,
-                    t.library);
+                    t.turn, t.library);
 }
 
 ChildTask Task(ChildTask::Kind kind, unsigned long number, std::uint32_t seed, AllocationFailure failing,
-               std::wstring inputFile, std::wstring dumpFolder, std::uintptr_t records, std::wstring library)
+               std::wstring inputFile, std::wstring dumpFolder, std::uintptr_t records, std::wstring library,
+               std::uintptr_t turn = 0)
 {
     ChildTask task;
     task.kind = kind;
@@ -52,6 +53,7 @@ ChildTask Task(ChildTask::Kind kind, unsigned long number, std::uint32_t seed, A
     task.inputFile = std::move(inputFile);
     task.dumpFolder = std::move(dumpFolder);
     task.records = records;
+    task.turn = turn;
     task.library = std::move(library);
     return task;
 }
@@ -76,6 +78,8 @@ TEST(ChildCommand, TasksArriveAsWritten)
         {"a dump folder given with a closing backslash",
          Task(Kind::Round, 0, 0, {Which::First, 0}, L"", L"C:\\dumps\\", 4, L"C:\\a.dll")},
         {"a dump folder at a drive's root", Task(Kind::Leaks, 10, 0, {Which::None, 0}, L"", L"D:\\", 4, L"D:\\a.dll")},
+        {"a child that waits for its turn",
+         Task(Kind::Round, 1, 0, {Which::None, 0}, L"", L"", 4, L"C:\\a.dll", UINTPTR_MAX)},
     };
     for (const Case& c : cases)
     {
@@ -88,7 +92,7 @@ TEST(ChildCommand, TasksArriveAsWritten)
 
 TEST(ChildCommand, WordsOfNoTaskGiveNothing)
 {
-    const std::vector<std::wstring> good = {L"round", L"3", L"0", L"first", L"-", L"-", L"420", L"C:\\a.dll"};
+    const std::vector<std::wstring> good = {L"round", L"3", L"0", L"first", L"-", L"-", L"420", L"0", L"C:\\a.dll"};
     ASSERT_TRUE(ChildTask::FromWords(good).has_value());
     struct Case
     {
@@ -97,13 +101,10 @@ TEST(ChildCommand, WordsOfNoTaskGiveNothing)
         std::wstring instead;
     };
     const Case cases[] = {
-        {"an unknown kind", 0, L"rounds"},
-        {"a negative number", 1, L"-3"},
-        {"a number with letters", 1, L"3x"},
-        {"a seed past 32 bits", 2, L"4294967296"},
-        {"no allocation failure", 3, L"sometimes"},
-        {"records that are no handle", 6, L""},
-        {"no library", 7, L""},
+        {"an unknown kind", 0, L"rounds"},          {"a negative number", 1, L"-3"},
+        {"a number with letters", 1, L"3x"},        {"a seed past 32 bits", 2, L"4294967296"},
+        {"no allocation failure", 3, L"sometimes"}, {"records that are no handle", 6, L""},
+        {"a turn that is no handle", 7, L"now"},    {"no library", 8, L""},
     };
     for (const Case& c : cases)
     {

@@ -102,10 +102,28 @@ CheckInput RoundInput(const ChildTask& task)
     return {L"file", L"the input file", std::move(*text)};
 }
 
+// Started ahead of its turn, while the child before it still runs: a round's thread has the window
+// system set up for it first (under Wine, the first window of a process and of a thread costs tens of
+// milliseconds, which would otherwise fall into the round), with a window of its own that no library
+// sees, and then waits for its turn.
+void AwaitTurn(const ChildTask& task)
+{
+    const auto turn = reinterpret_cast<HANDLE>(task.turn);
+    if (turn == nullptr)
+        return;
+    if (task.kind == ChildTask::Kind::Round)
+        if (const HWND ready = CreateWindowExW(0, L"Static", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                               GetModuleHandleW(nullptr), nullptr))
+            DestroyWindow(ready);
+    WaitForSingleObject(turn, INFINITE);
+    CloseHandle(turn);
+}
+
 DWORD WINAPI RunTask(void* parameter)
 {
     Work& work = *static_cast<Work*>(parameter);
     const ChildTask& task = work.task;
+    AwaitTurn(task);
     try
     {
         ParentRecords report;

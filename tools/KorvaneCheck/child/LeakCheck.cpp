@@ -37,7 +37,9 @@ struct Holdings
     double slots = 0; // TLS and FLS slots the library left, counted by the series as it goes
 };
 
-Holdings Read(double slotsSoFar)
+// The handles are counted unless `withHandles` is false: their count sets nothing up for the next, and
+// under Wine (which asks the server about each handle value in turn) it is the slowest figure.
+Holdings Read(double slotsSoFar, bool withHandles = true)
 {
     const inspect::HeapFigures heaps = inspect::ReadHeaps();
     const inspect::AddressSpaceFigures memory = inspect::ReadAddressSpace();
@@ -47,7 +49,8 @@ Holdings Read(double slotsSoFar)
     holdings.committed = static_cast<double>(memory.privateBytes);
     holdings.addressSpace = static_cast<double>(memory.addressSpaceBytes);
     holdings.modules = static_cast<double>(inspect::CountModules(GetCurrentProcessId()));
-    holdings.handles = static_cast<double>(inspect::CountProcessHandles(GetCurrentProcessId()));
+    if (withHandles)
+        holdings.handles = static_cast<double>(inspect::CountProcessHandles(GetCurrentProcessId()));
     holdings.slots = slotsSoFar;
     return holdings;
 }
@@ -60,8 +63,8 @@ std::wstring Decimal(double value, int decimals)
 }
 
 // Tells the parent which step of which load the series is at, so that a load that hangs or ends the
-// process is named.
-// Counts the TLS and FLS slots the library left, which the session freed.
+// process is named. Counts the TLS and FLS slots the library left, which the session freed; needs no
+// more of what was undone, so the loads run as Korvane's presses do.
 class SeriesObserver final : public libcall::SessionObserver
 {
   public:
@@ -75,6 +78,7 @@ class SeriesObserver final : public libcall::SessionObserver
         if (leftover.kind == libcall::LeftoverKind::TlsSlot || leftover.kind == libcall::LeftoverKind::FlsSlot)
             ++slots_;
     }
+    bool WantsDescriptions() const noexcept override { return false; }
 
   private:
     int load_;
@@ -197,7 +201,7 @@ void CheckLeaks(const std::wstring& libraryPath, const CheckInput& input, int lo
     const GuardedInput text(input.text);
     const int warmUp = std::max(1, loads / 10);
     double slots = 0;
-    Read(slots); // once for nothing: the first reading sets up what every reading uses
+    Read(slots, false); // once for nothing: the first reading sets up what every reading uses
     Holdings first;
     for (int load = 1; load <= loads; ++load)
     {

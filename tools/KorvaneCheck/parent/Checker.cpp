@@ -14,7 +14,10 @@
 #include "tools/KorvaneCheck/shared/PeImports.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace korvane::tools
 {
@@ -125,12 +128,18 @@ bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t s
                std::wstring& why, std::wstring& notRunWhy)
 {
     const DWORD timeout = options.timeoutSeconds * 1000;
+    const bool seriesWanted =
+        AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak, CheckId::ProcessGoesOn});
+    const std::vector<PlannedRound> rounds = PlanRounds(options, path, seed);
+    // The next round's child, started while this one runs (a start under Wine costs a third of a round):
+    // its round begins once this one has ended. It is ended unused when the rounds stop.
+    std::optional<ChildAhead> next;
     bool allEnded = true;
     bool callable = false;
-    for (const PlannedRound& round : PlanRounds(options, path, seed))
+    for (std::size_t i = 0; i < rounds.size(); ++i)
     {
-        if (round.series && (!callable || !AnySelected(options.report, {CheckId::NoMemoryLeak, CheckId::NoHandleLeak,
-                                                                        CheckId::ProcessGoesOn})))
+        const PlannedRound& round = rounds[i];
+        if (round.series && (!callable || !seriesWanted))
             break;
         report.BeginRound(round.key, round.heading, round.input);
         if (round.series && !allEnded)
@@ -139,8 +148,15 @@ bool RunRounds(const Options& options, const std::wstring& path, std::uint32_t s
             notRunWhy = L"a round before it did not come to its end";
             break;
         }
+        std::optional<ChildAhead> current = std::exchange(next, std::nullopt);
+        if (!current)
+            current.emplace(round.task);
+        // Before the next one is started, which takes the checker a while.
+        current->Begin();
+        if (i + 1 < rounds.size() && (!rounds[i + 1].series || seriesWanted))
+            next.emplace(rounds[i + 1].task);
         const ChildOutcome outcome =
-            ReportChild(RunChildProcess(round.task, timeout), round.input, options.timeoutSeconds, report);
+            ReportChild(RunChildProcess(std::move(*current), timeout), round.input, options.timeoutSeconds, report);
         if (outcome.cannotCheck)
         {
             why = *outcome.cannotCheck;

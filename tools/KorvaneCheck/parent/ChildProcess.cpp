@@ -12,10 +12,10 @@
 #include "tools/KorvaneCheck/shared/Minidump.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane::tools
 {
@@ -78,15 +78,51 @@ std::string ReadAll(HANDLE file)
     return content;
 }
 
-// The child inherits the records file and the NUL device, not every inheritable handle the checker
-// happens to hold.
-inspect::DetachedProcess StartChild(ChildTask task, HANDLE records, HANDLE nul, HANDLE job)
+// The event a child started ahead of its turn waits for, to be inherited.
+runtime::KernelHandleOwner TurnEvent()
 {
+    SECURITY_ATTRIBUTES inherit = Inheritable();
+    runtime::KernelHandleOwner event(CreateEventW(&inherit, TRUE, FALSE, nullptr));
+    if (!event)
+        throw runtime::Error(runtime::FailedCallText(L"No event for a child's turn"));
+    return event;
+}
+
+} // namespace
+
+// What one start of a child made: its records file, the NUL device it writes to, its job, the event it
+// waits for when it was started ahead of its turn, and the process.
+struct ChildStart
+{
+    runtime::KernelHandleOwner records;
+    runtime::KernelHandleOwner nul;
+    runtime::KernelHandleOwner job;
+    runtime::KernelHandleOwner turn;
+    inspect::DetachedProcess child;
+};
+
+namespace
+{
+
+// The child inherits the records file, the NUL device and its turn's event (when it is started ahead),
+// not every inheritable handle the checker happens to hold.
+ChildStart StartChild(ChildTask task, bool ahead)
+{
+    ChildStart start{RecordsFile(),
+                     inspect::InheritableNul(),
+                     inspect::KillingJob(),
+                     ahead ? TurnEvent() : runtime::KernelHandleOwner(),
+                     {}};
     const std::wstring exe = runtime::ExecutablePath();
-    task.records = reinterpret_cast<std::uintptr_t>(records);
-    const std::array<HANDLE, 2> inherited{records, nul};
-    return inspect::StartDetachedInJob(exe, L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + task.Words(),
-                                       inherited, nul, job);
+    task.records = reinterpret_cast<std::uintptr_t>(start.records.Get());
+    task.turn = reinterpret_cast<std::uintptr_t>(start.turn.Get());
+    std::vector<HANDLE> inherited{start.records.Get(), start.nul.Get()};
+    if (start.turn)
+        inherited.push_back(start.turn.Get());
+    start.child =
+        inspect::StartDetachedInJob(exe, L"\"" + exe + L"\" " + std::wstring(ChildSwitch) + L" " + task.Words(),
+                                    inherited, start.nul.Get(), start.job.Get());
+    return start;
 }
 
 // The name of a hung child's minidump: its round and "hang".
@@ -139,15 +175,17 @@ ChildEnd WaitForChild(HANDLE process, HANDLE records, HANDLE job, DWORD timeoutM
 }
 
 // One try: nothing when the child could not be started, or was lost before it wrote its first record
-// (which it does before anything else, so no library was involved), in a way that may pass.
-std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMilliseconds, std::wstring& whyNot)
+// (which it does before anything else, so no library was involved), in a way that may pass. The child
+// is `started` when it was started ahead of its turn, and started now otherwise.
+std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMilliseconds, std::wstring& whyNot,
+                                 std::unique_ptr<ChildStart> started)
 {
-    const runtime::KernelHandleOwner records = RecordsFile();
-    // The library's own output, if it prints, goes nowhere: the report is the parent's.
-    const runtime::KernelHandleOwner nul = inspect::InheritableNul();
-    const runtime::KernelHandleOwner job = inspect::KillingJob();
-
-    const inspect::DetachedProcess child = StartChild(task, records.Get(), nul.Get(), job.Get());
+    // The library's own output, if it prints, goes to the NUL device: the report is the parent's.
+    const ChildStart start = started ? std::move(*started) : StartChild(task, false);
+    if (start.turn)
+        SetEvent(start.turn.Get());
+    const inspect::DetachedProcess& child = start.child;
+    const HANDLE records = start.records.Get();
     if (!child.process)
     {
         whyNot = L"the checker's child process could not be started (" + runtime::SystemErrorText(child.error) + L")";
@@ -156,7 +194,7 @@ std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMillisecond
                                  runtime::SystemErrorText(child.error) + L")");
         return std::nullopt;
     }
-    ChildEnd end = WaitForChild(child.process.Get(), records.Get(), job.Get(), timeoutMilliseconds, HangDumpPath(task));
+    ChildEnd end = WaitForChild(child.process.Get(), records, start.job.Get(), timeoutMilliseconds, HangDumpPath(task));
     // A child without a single record never reached the library (its first record comes before the
     // load): it was lost, or the system took longer than a minute to start it, as Wine now and then
     // does on a busy machine. Either may pass.
@@ -173,12 +211,30 @@ std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMillisecond
 
 } // namespace
 
-ChildEnd RunChildProcess(ChildTask task, DWORD timeoutMilliseconds)
+ChildAhead::ChildAhead(ChildTask task) : task_(std::move(task))
+{
+    start_ = std::make_unique<ChildStart>(StartChild(task_, true));
+}
+
+void ChildAhead::Begin() const noexcept
+{
+    if (start_ && start_->turn)
+        SetEvent(start_->turn.Get());
+}
+
+ChildAhead::~ChildAhead() = default;
+ChildAhead::ChildAhead(ChildAhead&&) noexcept = default;
+ChildAhead& ChildAhead::operator=(ChildAhead&&) noexcept = default;
+
+namespace
+{
+
+ChildEnd RunChild(const ChildTask& task, DWORD timeoutMilliseconds, std::unique_ptr<ChildStart> started)
 {
     std::vector<std::wstring> retries;
     std::wstring whyNot;
     std::optional<ChildEnd> end = inspect::Patiently(
-        [&] { return TryRound(task, timeoutMilliseconds, whyNot); },
+        [&] { return TryRound(task, timeoutMilliseconds, whyNot, std::move(started)); },
         [&](int attempt) {
             retries.push_back(L"Try " + std::to_wstring(attempt) + L" of " + std::to_wstring(inspect::StartTries) +
                               L": " + whyNot + L"; trying again in " +
@@ -188,6 +244,18 @@ ChildEnd RunChildProcess(ChildTask task, DWORD timeoutMilliseconds)
         throw runtime::Error(L"After " + std::to_wstring(inspect::StartTries) + L" tries: " + whyNot);
     end->retries = std::move(retries);
     return std::move(*end);
+}
+
+} // namespace
+
+ChildEnd RunChildProcess(const ChildTask& task, DWORD timeoutMilliseconds)
+{
+    return RunChild(task, timeoutMilliseconds, nullptr);
+}
+
+ChildEnd RunChildProcess(ChildAhead ahead, DWORD timeoutMilliseconds)
+{
+    return RunChild(ahead.task_, timeoutMilliseconds, std::move(ahead.start_));
 }
 
 } // namespace korvane::tools

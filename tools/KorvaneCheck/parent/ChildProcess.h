@@ -5,6 +5,7 @@
 #include "tools/KorvaneCheck/shared/ChildCommand.h"
 #include "tools/KorvaneCheck/shared/Records.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,33 @@ struct ChildEnd
 // it writes nothing for a minute: such a start is tried again
 // after a short, growing pause, and the whole round with it, a few times. The job ends every process
 // the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
-ChildEnd RunChildProcess(ChildTask task, DWORD timeoutMilliseconds);
+ChildEnd RunChildProcess(const ChildTask& task, DWORD timeoutMilliseconds);
+
+struct ChildStart;
+
+// A child started ahead of its turn, while the child before it still runs: it gets ready (the process
+// starts, the window system is set up for it) and waits for its turn, which comes when RunChildProcess
+// takes it. So the rounds never run at the same time, while their process starts do. Destroyed unused,
+// it is ended.
+class ChildAhead
+{
+  public:
+    explicit ChildAhead(ChildTask task);
+    ~ChildAhead();
+    ChildAhead(ChildAhead&&) noexcept;
+    ChildAhead& operator=(ChildAhead&&) noexcept;
+
+    // Its turn has come: it begins its round (RunChildProcess says so too, if this has not).
+    void Begin() const noexcept;
+
+  private:
+    friend ChildEnd RunChildProcess(ChildAhead ahead, DWORD timeoutMilliseconds);
+    ChildTask task_;
+    std::unique_ptr<ChildStart> start_;
+};
+
+// The same for a child started ahead, whose turn has come; from its second try on (a start that failed
+// or was lost) it is started as any other.
+ChildEnd RunChildProcess(ChildAhead ahead, DWORD timeoutMilliseconds);
 
 } // namespace korvane::tools

@@ -40,12 +40,12 @@ std::wstring ChildTask::Words() const
     const auto path = [](const std::wstring& text) { return text.empty() ? std::wstring(L"-") : Quote(text); };
     return std::wstring(kindNames[static_cast<std::size_t>(kind)]) + L" " + std::to_wstring(number) + L" " +
            std::to_wstring(seed) + L" " + AllocationFailureText(failing) + L" " + path(inputFile) + L" " +
-           path(dumpFolder) + L" " + std::to_wstring(records) + L" " + Quote(library);
+           path(dumpFolder) + L" " + std::to_wstring(records) + L" " + std::to_wstring(turn) + L" " + Quote(library);
 }
 
 std::optional<ChildTask> ChildTask::FromWords(const std::vector<std::wstring>& words)
 {
-    if (words.size() != 8)
+    if (words.size() != 9)
         return std::nullopt;
     ChildTask task;
     bool known = false;
@@ -59,7 +59,8 @@ std::optional<ChildTask> ChildTask::FromWords(const std::vector<std::wstring>& w
     const auto seed = Whole(words[2]);
     const auto failing = ParseAllocationFailure(words[3]);
     const auto records = Whole(words[6]);
-    if (!known || !number || !seed || *seed > UINT32_MAX || !failing || !records || words[7].empty())
+    const auto turn = Whole(words[7]);
+    if (!known || !number || !seed || *seed > UINT32_MAX || !failing || !records || !turn || words[8].empty())
         return std::nullopt;
     task.number = static_cast<unsigned long>(*number);
     task.seed = static_cast<std::uint32_t>(*seed);
@@ -67,7 +68,8 @@ std::optional<ChildTask> ChildTask::FromWords(const std::vector<std::wstring>& w
     task.inputFile = words[4] == L"-" ? std::wstring() : words[4];
     task.dumpFolder = words[5] == L"-" ? std::wstring() : words[5];
     task.records = static_cast<std::uintptr_t>(*records);
-    task.library = words[7];
+    task.turn = static_cast<std::uintptr_t>(*turn);
+    task.library = words[8];
     return task;
 }
 

@@ -39,7 +39,10 @@ struct ChildTask
     std::wstring inputFile;     // Round: its input read from this file instead (empty: none)
     std::wstring dumpFolder;    // where a dump of a fault goes (empty: nowhere)
     std::uintptr_t records = 0; // the inherited handle of the records file
-    std::wstring library;       // the library's full path
+    // The inherited handle of an event set when the child's turn has come: started ahead of its turn,
+    // while the child before it still runs, it gets ready and waits for it (0: none, it begins at once).
+    std::uintptr_t turn = 0;
+    std::wstring library; // the library's full path
 
     // The command line's words after ChildSwitch, quoted where needed.
     std::wstring Words() const;
