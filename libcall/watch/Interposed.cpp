@@ -17,7 +17,8 @@ const std::vector<InterposedFunction>& All()
 {
     static const std::vector<InterposedFunction> all = [] {
         std::vector<InterposedFunction> functions;
-        for (const auto group : {WindowCalls(), PoolCalls(), ThreadCalls(), LoaderCalls(), SyncCalls()})
+        for (const auto group :
+             {WindowCalls(), PoolCalls(), ThreadCalls(), LoaderCalls(), SyncCalls(), WaitableTimerCalls()})
             functions.insert(functions.end(), group.begin(), group.end());
         std::sort(functions.begin(), functions.end(), [](const InterposedFunction& a, const InterposedFunction& b) {
             return std::strcmp(a.name, b.name) < 0;

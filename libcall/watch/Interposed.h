@@ -2,7 +2,7 @@
 // The system functions the session stands between a library and the system for: the library's calls
 // to them reach the session's own function of the same signature, which calls the system's and writes
 // down what the library made (Registrations.h). A group of them per file: WindowCalls.cpp,
-// PoolCalls.cpp, ThreadCalls.cpp, LoaderCalls.cpp, SyncCalls.cpp.
+// PoolCalls.cpp, ThreadCalls.cpp, LoaderCalls.cpp, SyncCalls.cpp, WaitableTimerCalls.cpp.
 
 #include <atomic>
 #include <span>
@@ -25,6 +25,7 @@ std::span<const InterposedFunction> PoolCalls();
 std::span<const InterposedFunction> ThreadCalls();
 std::span<const InterposedFunction> LoaderCalls();
 std::span<const InterposedFunction> SyncCalls();
+std::span<const InterposedFunction> WaitableTimerCalls();
 
 // The session's function for the system function `name`, or null when it watches none of that name.
 const InterposedFunction* FindInterposed(const char* name) noexcept;

@@ -27,6 +27,7 @@ enum class LeftoverKind
     WindowDisabled,  // one of the program's windows enabled or disabled
     MouseCapture,    // the mouse captured
     ThreadTimer,     // SetTimer
+    WaitableTimer,   // SetWaitableTimer(Ex) with a completion routine
     WindowHook,      // SetWindowsHookEx
     WinEventHook,    // SetWinEventHook
     PoolTimer,       // CreateThreadpoolTimer

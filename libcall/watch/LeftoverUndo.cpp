@@ -377,6 +377,12 @@ void LibraryWatch::UndoRegistrations()
                      (window != nullptr ? L", on a " + WindowText(window) : std::wstring(L" on the thread")) +
                      (entry.callback != 0 ? L") with its procedure at " + at(entry.callback) : std::wstring(L")")));
     });
+    registrations_->EndEach({LeftoverKind::WaitableTimer}, [&](Registrations::Entry& entry) {
+        CancelWaitableTimer(reinterpret_cast<HANDLE>(entry.handle));
+        // One that came due already waits for the thread's next alertable wait: it is dropped then.
+        reinterpret_cast<CallbackRecord*>(entry.detail)->ended = true;
+        describe(entry, L"a waitable timer (SetWaitableTimer) with its completion routine at " + at(entry.callback));
+    });
     registrations_->EndEach({LeftoverKind::WindowHook}, [&](Registrations::Entry& entry) {
         UnhookWindowsHookEx(reinterpret_cast<HHOOK>(entry.handle));
         describe(entry, std::wstring(L"a window hook (SetWindowsHookEx, ") + HookName(entry.detail) +

@@ -146,6 +146,7 @@ constexpr LeftBehind leftBehind[] = {
     {L"leaves_thread_scheduling", true},
     {L"leaves_detach_apartment", false},
     {L"leaves_looked_up_subclass", false},
+    {L"leaves_waitable_timer", false},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).

@@ -29,6 +29,7 @@ constexpr std::array kinds{
     KindInfo{LeftoverKind::WindowDisabled, CheckId::NoWindowLeft, L"EnableWindow it as it was"},
     KindInfo{LeftoverKind::MouseCapture, CheckId::NoWindowLeft, L"ReleaseCapture"},
     KindInfo{LeftoverKind::ThreadTimer, CheckId::NoTimerLeft, L"KillTimer it"},
+    KindInfo{LeftoverKind::WaitableTimer, CheckId::NoTimerLeft, L"CancelWaitableTimer it, or close its handle"},
     KindInfo{LeftoverKind::PoolTimer, CheckId::NoTimerLeft,
              L"SetThreadpoolTimer(timer, NULL, 0, 0), WaitForThreadpoolTimerCallbacks(timer, TRUE) and "
              L"CloseThreadpoolTimer before GetMyText returns"},

@@ -65,7 +65,8 @@ constexpr std::array checks{
               L"no window or window class of the library's left on the caller's thread, the caller's windows enabled "
               L"as they were and the mouse not captured"},
     CheckInfo{CheckId::NoTimerLeft, L"no-timer-left", L"leftovers", Stage::AfterUnload,
-              L"no timer of the library's left: SetTimer, thread-pool and timer-queue timers"},
+              L"no timer of the library's left: SetTimer, waitable timers with a completion routine, thread-pool and "
+              L"timer-queue timers"},
     CheckInfo{CheckId::NoHookLeft, L"no-hook-left", L"leftovers", Stage::AfterUnload,
               L"no window hook or WinEvent hook of the library's left"},
     CheckInfo{
