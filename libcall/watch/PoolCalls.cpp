@@ -7,6 +7,7 @@
 #include "libcall/watch/Interposed.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace korvane::libcall
@@ -39,12 +40,17 @@ template <typename Call> void ThroughGate(const CallbackRecord& record, Call cal
     runningRecord = outer;
 }
 
-// Pool objects made while the library is being unloaded would come due after it is gone: refused.
-std::shared_ptr<Registrations> WatchingForNew()
+// Pool objects made while the library is being unloaded would come due after it is gone: refused, and
+// said (`what`: "a thread-pool timer (CreateThreadpoolTimer)").
+std::shared_ptr<Registrations> WatchingForNew(LeftoverKind kind, const wchar_t* what)
 {
     auto registrations = ActiveRegistrations();
     if (registrations && registrations->Phase() == LibraryPhase::Unload)
     {
+        registrations->Saw(kind, [what] {
+            return std::wstring(what) + L" made by its DllMain at the unload, which Korvane refused (it would "
+                                        L"have come due once the library was gone)";
+        });
         SetLastError(ERROR_DLL_INIT_FAILED);
         return nullptr;
     }
@@ -83,10 +89,10 @@ VOID CALLBACK WaitTrampoline(PTP_CALLBACK_INSTANCE instance, PVOID context, PTP_
 
 // Makes a pool object whose callback is `Trampoline`, with a record for the library's.
 template <typename Object, typename Callback, typename Create>
-Object Made(LeftoverKind kind, Callback callback, PVOID context, PTP_CALLBACK_ENVIRON environment, Create create,
-            void* trampoline)
+Object Made(LeftoverKind kind, const wchar_t* what, Callback callback, PVOID context, PTP_CALLBACK_ENVIRON environment,
+            Create create, void* trampoline)
 {
-    const auto registrations = WatchingForNew();
+    const auto registrations = WatchingForNew(kind, what);
     if (!registrations)
         return Refused(registrations) ? nullptr : create(callback, context, environment);
     CallbackRecord* const record = registrations->NewRecord(reinterpret_cast<void*>(callback), context);
@@ -102,20 +108,20 @@ Object Made(LeftoverKind kind, Callback callback, PVOID context, PTP_CALLBACK_EN
 
 PTP_TIMER WINAPI OwnCreateThreadpoolTimer(PTP_TIMER_CALLBACK callback, PVOID context, PTP_CALLBACK_ENVIRON environment)
 {
-    return Made<PTP_TIMER>(LeftoverKind::PoolTimer, callback, context, environment, &CreateThreadpoolTimer,
-                           reinterpret_cast<void*>(&TimerTrampoline));
+    return Made<PTP_TIMER>(LeftoverKind::PoolTimer, L"a thread-pool timer (CreateThreadpoolTimer)", callback, context,
+                           environment, &CreateThreadpoolTimer, reinterpret_cast<void*>(&TimerTrampoline));
 }
 
 PTP_WORK WINAPI OwnCreateThreadpoolWork(PTP_WORK_CALLBACK callback, PVOID context, PTP_CALLBACK_ENVIRON environment)
 {
-    return Made<PTP_WORK>(LeftoverKind::PoolWork, callback, context, environment, &CreateThreadpoolWork,
-                          reinterpret_cast<void*>(&WorkTrampoline));
+    return Made<PTP_WORK>(LeftoverKind::PoolWork, L"thread-pool work (CreateThreadpoolWork)", callback, context,
+                          environment, &CreateThreadpoolWork, reinterpret_cast<void*>(&WorkTrampoline));
 }
 
 PTP_WAIT WINAPI OwnCreateThreadpoolWait(PTP_WAIT_CALLBACK callback, PVOID context, PTP_CALLBACK_ENVIRON environment)
 {
-    return Made<PTP_WAIT>(LeftoverKind::PoolWait, callback, context, environment, &CreateThreadpoolWait,
-                          reinterpret_cast<void*>(&WaitTrampoline));
+    return Made<PTP_WAIT>(LeftoverKind::PoolWait, L"a thread-pool wait (CreateThreadpoolWait)", callback, context,
+                          environment, &CreateThreadpoolWait, reinterpret_cast<void*>(&WaitTrampoline));
 }
 
 // The library closes a pool object: it stops coming due at once and no callback of it reaches the
@@ -245,7 +251,7 @@ VOID CALLBACK TimerOrWaitTrampoline(PVOID context, BOOLEAN timedOut)
 BOOL WINAPI OwnCreateTimerQueueTimer(PHANDLE timer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID context,
                                      DWORD dueTime, DWORD period, ULONG flags)
 {
-    const auto registrations = WatchingForNew();
+    const auto registrations = WatchingForNew(LeftoverKind::QueueTimer, L"a timer-queue timer (CreateTimerQueueTimer)");
     if (!registrations)
         return Refused(registrations) ? FALSE
                                       : CreateTimerQueueTimer(timer, queue, callback, context, dueTime, period, flags);
@@ -337,7 +343,8 @@ BOOL WINAPI OwnDeleteTimerQueue(HANDLE queue)
 BOOL WINAPI OwnRegisterWaitForSingleObject(PHANDLE wait, HANDLE object, WAITORTIMERCALLBACK callback, PVOID context,
                                            ULONG milliseconds, ULONG flags)
 {
-    const auto registrations = WatchingForNew();
+    const auto registrations =
+        WatchingForNew(LeftoverKind::RegisteredWait, L"a registered wait (RegisterWaitForSingleObject)");
     if (!registrations)
         return Refused(registrations)
                    ? FALSE

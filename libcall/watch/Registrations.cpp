@@ -170,6 +170,16 @@ CallbackRecord* Registrations::NewRecord(void* callback, void* context)
     return records_.back().get();
 }
 
+std::uintptr_t Registrations::OpenHandleOf(LeftoverKind kind, std::uintptr_t detail, std::uintptr_t callback) const
+{
+    const std::lock_guard hold(lock_);
+    for (std::size_t index = entries_.size(); index-- > 0;)
+        if (const Entry& entry = entries_[index];
+            entry.kind == kind && entry.fate == Fate::Open && entry.detail == detail && entry.callback == callback)
+            return entry.handle;
+    return 0;
+}
+
 CallbackRecord* Registrations::RecordOf(LeftoverKind kind, void* object) const
 {
     const std::lock_guard hold(lock_);

@@ -108,6 +108,10 @@ class Registrations
     // made it come (an entry it ended stays so).
     void Finished(LeftoverKind kind, std::uintptr_t handle);
 
+    // The handle of the newest entry of `kind` still open with `detail` and `callback`, or 0: what the
+    // library ends by what it made it with rather than by its handle (UnhookWindowsHook).
+    std::uintptr_t OpenHandleOf(LeftoverKind kind, std::uintptr_t detail, std::uintptr_t callback) const;
+
     // A callback record that lives as long as these registrations.
     CallbackRecord* NewRecord(void* callback, void* context);
     // The pool object, timer or wait registered with `object`, and its record; null for none.

@@ -210,6 +210,16 @@ BOOL WINAPI OwnUnhookWindowsHookEx(HHOOK hook)
     return UnhookWindowsHookEx(hook);
 }
 
+// The old way of removing one: by its kind and procedure, as it was set.
+BOOL WINAPI OwnUnhookWindowsHook(int kind, HOOKPROC procedure)
+{
+    if (const auto registrations = ActiveRegistrations())
+        if (const std::uintptr_t hook = registrations->OpenHandleOf(
+                LeftoverKind::WindowHook, static_cast<std::uintptr_t>(kind), CodeAddress(procedure)))
+            return OwnUnhookWindowsHookEx(reinterpret_cast<HHOOK>(hook));
+    return UnhookWindowsHook(kind, procedure);
+}
+
 HWINEVENTHOOK WINAPI OwnSetWinEventHook(DWORD eventMin, DWORD eventMax, HMODULE module, WINEVENTPROC procedure,
                                         DWORD process, DWORD thread, DWORD flags)
 {
@@ -304,6 +314,7 @@ const std::array windowCalls{
     InterposedFunction{"SetWindowsHookExW", Own(&OwnSetWindowsHookExW)},
     InterposedFunction{"SetWindowsHookW", Own(&OwnSetWindowsHookW)},
     InterposedFunction{"UnhookWinEvent", Own(&OwnUnhookWinEvent)},
+    InterposedFunction{"UnhookWindowsHook", Own(&OwnUnhookWindowsHook)},
     InterposedFunction{"UnhookWindowsHookEx", Own(&OwnUnhookWindowsHookEx)},
     InterposedFunction{"UnregisterClassA", Own(&OwnUnregisterClassA)},
     InterposedFunction{"UnregisterClassW", Own(&OwnUnregisterClassW)},
