@@ -187,7 +187,7 @@ tests/fixtures/leaves_affinity.dll|1|found the thread's processor affinity set t
 tests/fixtures/leaves_error_mode.dll|1|found GetMyText left the thread's error mode changed from 0000 to 8001|--repeat 0
 tests/fixtures/leaves_current_directory.dll|1|FAIL process-settings: expected the process's current directory, error mode (SetErrorMode) and library search (SetDllDirectoryW, AddDllDirectory) as the load, the call and the unload found them; found GetMyText left the current directory changed from|--repeat 0
 tests/fixtures/leaves_dll_directory.dll|1|found GetMyText left the DLL directory changed from none to|--repeat 0
-tests/fixtures/leaves_process_error_mode.dll|1|found GetMyText left the process's error mode changed from 8003 to 0003|--repeat 0
+tests/fixtures/leaves_process_error_mode.dll|1|found GetMyText left the process's error mode changed from 0000 to 8000|--repeat 0
 tests/fixtures/leaves_legacy_hook.dll|1|found a window hook (SetWindowsHookEx, WH_GETMESSAGE) with its procedure at leaves_legacy_hook.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_looked_up_timer.dll|1|with its procedure at leaves_looked_up_timer.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_ordinal_hook.dll|1|found a WinEvent hook (SetWinEventHook) with its procedure at leaves_ordinal_hook.dll+0x|--repeat 0 --generated 0 --fail-alloc none

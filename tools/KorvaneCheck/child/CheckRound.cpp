@@ -29,6 +29,21 @@ namespace
 // waits a library typically leaves take to come due.
 constexpr DWORD LingerMilliseconds = 100;
 
+// The process's error mode while the library runs, as Korvane's process has it: the system's default,
+// since Korvane sets none. The checker's own (no system box for a crash, set as it starts) is put back
+// after the session: kept during it, a library that sets that very mode would change nothing seen.
+class ProgramErrorMode
+{
+  public:
+    ProgramErrorMode() noexcept : own_(SetErrorMode(0)) {}
+    ~ProgramErrorMode() { SetErrorMode(own_); }
+    ProgramErrorMode(const ProgramErrorMode&) = delete;
+    ProgramErrorMode& operator=(const ProgramErrorMode&) = delete;
+
+  private:
+    UINT own_;
+};
+
 std::wstring DumpPath(const std::wstring& folder, const std::wstring& library, const CheckInput& input)
 {
     return folder.empty() ? std::wstring() : MinidumpPath(folder, library, input.key);
@@ -78,6 +93,7 @@ RoundResult CheckRound(const std::wstring& libraryPath, const CheckInput& input,
     libcall::SessionResult result;
     try
     {
+        const ProgramErrorMode programMode;
         result = libcall::LibrarySession(libcall::LibraryFile::AtPath(libraryPath), &observer).Run(text.Pointer());
     }
     catch (const runtime::Error&)
