@@ -5,13 +5,18 @@ namespace korvane::libcall
 
 void WindowBaseline::Take()
 {
-    std::call_once(once_, [this] { windows_ = ThreadWindows::Capture(thread_); });
+    // Held while the windows are read: another thread that gets here meanwhile waits for the reading.
+    const std::lock_guard hold(lock_);
+    if (settled_)
+        return;
+    windows_ = ThreadWindows::Capture(thread_);
+    settled_ = true;
 }
 
 const ThreadWindows* WindowBaseline::Close()
 {
-    // Waits for a reading another thread is taking; once this has run, none is taken any more.
-    std::call_once(once_, [] {});
+    const std::lock_guard hold(lock_);
+    settled_ = true;
     return windows_ ? &*windows_ : nullptr;
 }
 

@@ -36,7 +36,8 @@ class WindowBaseline
 
   private:
     const DWORD thread_;
-    std::once_flag once_;
+    std::mutex lock_;
+    bool settled_ = false; // read, or closed: no reading from now on
     std::optional<ThreadWindows> windows_;
 };
 
