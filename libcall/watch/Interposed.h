@@ -5,6 +5,7 @@
 // PoolCalls.cpp, ThreadCalls.cpp, LoaderCalls.cpp, SyncCalls.cpp, WaitableTimerCalls.cpp.
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 
 namespace korvane::libcall
@@ -19,6 +20,23 @@ struct InterposedFunction
     // session's function calls through the program's own imports.
     std::atomic<void*>* system = nullptr;
 };
+
+// What a table of them holds for the session's function `function`.
+template <typename Function> void* Own(Function function) noexcept
+{
+    return reinterpret_cast<void*>(function);
+}
+
+// An object's or a function's address as the registrations keep it.
+inline std::uintptr_t Address(const void* pointer) noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
+{
+    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
+}
 
 std::span<const InterposedFunction> WindowCalls();
 std::span<const InterposedFunction> PoolCalls();

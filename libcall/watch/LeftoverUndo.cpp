@@ -205,14 +205,14 @@ void LibraryWatch::UndoWindows()
 {
     // Without a baseline the library could reach no window function: what it made through one it looked
     // up is written down, and nothing else of the windows can have changed.
-    const ThreadWindows* const before = registrations_->Windows().Close();
-    const ThreadWindows now = before != nullptr ? ThreadWindows::Capture(thread_) : ThreadWindows();
-    const std::vector<ThreadWindows::Window> noWindows;
-    const auto& windowsBefore = before != nullptr ? before->Windows() : noWindows;
+    const ThreadWindows* const baseline = registrations_->Windows().Close();
+    const ThreadWindows none;
+    const ThreadWindows& before = baseline != nullptr ? *baseline : none;
+    const ThreadWindows now = baseline != nullptr ? ThreadWindows::Capture(thread_) : ThreadWindows();
 
     // The program's windows' procedures: a window subclassed by the library would call into it at its
     // next message.
-    for (const ThreadWindows::Window& window : windowsBefore)
+    for (const ThreadWindows::Window& window : before.Windows())
     {
         const ThreadWindows::Window* const current = now.Find(window.handle);
         if (current == nullptr || current->procedure == window.procedure)
@@ -221,7 +221,7 @@ void LibraryWatch::UndoWindows()
         if (describe_)
             registrations_->AddUndone(
                 {LeftoverKind::WindowProcedure,
-                 WindowChangedIn(*before, window.handle,
+                 WindowChangedIn(before, window.handle,
                                  [](const auto& b, const auto& n) { return b.procedure != n.procedure; }),
                  L"the procedure of the caller's " + WindowText(window.handle) + L" replaced by one at " +
                      registrations_->Whereabouts(static_cast<std::uintptr_t>(current->procedure)),
@@ -230,8 +230,7 @@ void LibraryWatch::UndoWindows()
 
     // The procedures of the classes the program's windows use, and of the system's controls: every
     // window made of one later would call into the library.
-    const std::vector<ThreadWindows::WindowClass> noClasses;
-    for (const ThreadWindows::WindowClass& windowClass : before != nullptr ? before->Classes() : noClasses)
+    for (const ThreadWindows::WindowClass& windowClass : before.Classes())
     {
         HWND example = IsWindow(windowClass.example) ? windowClass.example : nullptr;
         for (const ThreadWindows::Window& window : now.Windows())
@@ -251,7 +250,7 @@ void LibraryWatch::UndoWindows()
             RestoreClassProcedure(windowClass.atom, windowClass.procedure);
         if (describe_)
             registrations_->AddUndone(
-                {LeftoverKind::ClassProcedure, ClassChangedIn(*before, windowClass.atom),
+                {LeftoverKind::ClassProcedure, ClassChangedIn(before, windowClass.atom),
                  L"the procedure of the window class " +
                      (windowClass.systemName != nullptr ? L"\"" + std::wstring(windowClass.systemName) + L"\""
                                                         : ClassNameOf(example)) +
@@ -295,7 +294,7 @@ void LibraryWatch::UndoWindows()
             registrations_->Describe(entry, describeWindow(window));
     });
     for (const ThreadWindows::Window& window : now.Windows())
-        if (!before->Has(window.handle) && isLibraryWindow(window.handle) &&
+        if (!before.Has(window.handle) && isLibraryWindow(window.handle) &&
             std::find(libraryWindows.begin(), libraryWindows.end(), window.handle) == libraryWindows.end())
         {
             libraryWindows.push_back(window.handle);
@@ -333,7 +332,7 @@ void LibraryWatch::UndoWindows()
     });
 
     // Whether the program's windows take input.
-    for (const ThreadWindows::Window& window : windowsBefore)
+    for (const ThreadWindows::Window& window : before.Windows())
     {
         if (!IsWindow(window.handle) || (IsWindowEnabled(window.handle) != FALSE) == window.enabled)
             continue;
@@ -341,18 +340,18 @@ void LibraryWatch::UndoWindows()
         if (describe_)
             registrations_->AddUndone(
                 {LeftoverKind::WindowDisabled,
-                 WindowChangedIn(*before, window.handle,
+                 WindowChangedIn(before, window.handle,
                                  [](const auto& b, const auto& n) { return b.enabled != n.enabled; }),
                  L"the caller's " + WindowText(window.handle) + (window.enabled ? L" disabled" : L" enabled"), 0});
     }
 
     // The mouse, held by a window the library has lost or by one of the program's.
-    if (before == nullptr)
+    if (baseline == nullptr)
         return;
-    if (const HWND captured = GetCapture(); captured != before->MouseCapture())
+    if (const HWND captured = GetCapture(); captured != before.MouseCapture())
     {
-        if (before->MouseCapture() != nullptr && IsWindow(before->MouseCapture()))
-            SetCapture(before->MouseCapture());
+        if (before.MouseCapture() != nullptr && IsWindow(before.MouseCapture()))
+            SetCapture(before.MouseCapture());
         else
             ReleaseCapture();
         if (describe_ && captured != nullptr)

@@ -23,27 +23,18 @@ namespace korvane::libcall
 namespace
 {
 
-// The library has the system module `module` in hand, found or loaded: one with window functions may
-// change the windows from now on, so they are read as they still are. Called from the library's code,
-// where nothing may be thrown: without the memory to read them, they are not read.
-void ReachedSystem(HMODULE module) noexcept
+// The library has `module` in hand, found or loaded (`system`: known to be a system module): a system
+// module with window functions may change the windows from now on, so they are read as they still are.
+// Called from the library's code, where nothing may be thrown: without the memory to read them, they
+// are not read.
+void Reached(HMODULE module, bool system = false) noexcept
 {
     try
     {
+        if (module == nullptr || (!system && !IsSystemModule(module)))
+            return;
         if (const auto registrations = ActiveRegistrations(); registrations && CanReachWindows(module))
             registrations->Windows().Take();
-    }
-    catch (...)
-    {
-    }
-}
-
-void Reached(HMODULE module) noexcept
-{
-    try
-    {
-        if (module != nullptr && IsSystemModule(module))
-            ReachedSystem(module);
     }
     catch (...)
     {
@@ -56,7 +47,7 @@ void* Looked(HMODULE module, const char* name, void* found) noexcept
 {
     if (found == nullptr || !IsSystemModule(module))
         return found;
-    ReachedSystem(module);
+    Reached(module, true);
     void* const own = name != nullptr ? InterposeFor(name, found) : InterposeAt(nullptr, found);
     return own != nullptr ? own : found;
 }
@@ -195,11 +186,6 @@ BOOL WINAPI OwnGetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module)
     if (found && name != nullptr && module != nullptr)
         Reached(*module);
     return found;
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array loaderCalls{

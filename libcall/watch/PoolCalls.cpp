@@ -15,16 +15,6 @@ namespace korvane::libcall
 namespace
 {
 
-std::uintptr_t Address(const void* pointer) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
-template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
-}
-
 // The record whose callback this thread is running, if any: a library that ends its object from inside
 // the object's own callback must not be made to wait for that callback.
 thread_local const CallbackRecord* runningRecord = nullptr;
@@ -411,11 +401,6 @@ LONG NTAPI OwnRtlCreateTimerQueue(HANDLE* queue)
 LONG NTAPI OwnRtlDeleteTimerQueueEx(HANDLE queue, HANDLE completion)
 {
     return StatusOf(OwnDeleteTimerQueueEx(queue, completion));
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array poolCalls{

@@ -16,11 +16,6 @@ namespace korvane::libcall
 namespace
 {
 
-std::uintptr_t Address(const void* pointer) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
 void Initialized(CRITICAL_SECTION* section)
 {
     if (const auto registrations = ActiveRegistrations();
@@ -165,11 +160,6 @@ DWORD WINAPI OwnMsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, 
 {
     Waiting(handles, count, L"MsgWaitForMultipleObjectsEx");
     return MsgWaitForMultipleObjectsEx(count, handles, milliseconds, wake, flags);
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array syncCalls{

@@ -17,11 +17,6 @@ namespace korvane::libcall
 namespace
 {
 
-template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
-}
-
 // ntdll's way of queueing a call, which QueueUserAPC is built on: a routine of three arguments. The
 // program does not import it: the system's is kept as the library's import or look-up found it.
 using NtApcRoutine = VOID(NTAPI*)(ULONG_PTR, ULONG_PTR, ULONG_PTR);
@@ -354,11 +349,6 @@ void WINAPI OwnOleUninitialize()
 {
     Uninitialized(true);
     System<decltype(&OleUninitialize)>(systemOleUninitialize)();
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array threadCalls{

@@ -16,11 +16,6 @@ namespace korvane::libcall
 namespace
 {
 
-std::uintptr_t Address(const void* pointer) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
 VOID CALLBACK CompletionTrampoline(LPVOID context, DWORD low, DWORD high)
 {
     const auto& record = *static_cast<const CallbackRecord*>(context);
@@ -42,8 +37,7 @@ template <typename Setter> BOOL SetThroughGate(HANDLE timer, PTIMERAPCROUTINE ro
         return FALSE;
     // Set again, a timer has only its newest routine.
     registrations->End(LeftoverKind::WaitableTimer, Address(timer));
-    registrations->Add(LeftoverKind::WaitableTimer, Address(timer), Address(record),
-                       reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(routine)));
+    registrations->Add(LeftoverKind::WaitableTimer, Address(timer), Address(record), CodeAddress(routine));
     return TRUE;
 }
 
@@ -82,11 +76,6 @@ BOOL WINAPI OwnCloseHandle(HANDLE handle)
 {
     Ended(handle);
     return CloseHandle(handle);
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array waitableTimerCalls{

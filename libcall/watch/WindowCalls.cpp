@@ -13,16 +13,6 @@ namespace korvane::libcall
 namespace
 {
 
-std::uintptr_t Address(const void* pointer) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(pointer);
-}
-
-template <typename Function> std::uintptr_t CodeAddress(Function function) noexcept
-{
-    return reinterpret_cast<std::uintptr_t>(reinterpret_cast<void*>(function));
-}
-
 HWND WINAPI OwnCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                                int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter)
 {
@@ -289,11 +279,6 @@ BOOL WINAPI OwnSendMessageCallbackA(HWND window, UINT message, WPARAM wParam, LP
                                     ULONG_PTR context)
 {
     return SentWithCallback(window, message, wParam, lParam, callback, context, &SendMessageCallbackA);
-}
-
-template <typename Function> void* Own(Function function) noexcept
-{
-    return reinterpret_cast<void*>(function);
 }
 
 const std::array windowCalls{

@@ -19,6 +19,18 @@
 
 namespace korvane::tools
 {
+
+// What one start of a child made: its records file, the NUL device it writes to, its job, the event it
+// waits for when it was started ahead of its turn, and the process.
+struct ChildStart
+{
+    runtime::KernelHandleOwner records;
+    runtime::KernelHandleOwner nul;
+    runtime::KernelHandleOwner job;
+    runtime::KernelHandleOwner turn;
+    inspect::DetachedProcess child;
+};
+
 namespace
 {
 
@@ -87,22 +99,6 @@ runtime::KernelHandleOwner TurnEvent()
         throw runtime::Error(runtime::FailedCallText(L"No event for a child's turn"));
     return event;
 }
-
-} // namespace
-
-// What one start of a child made: its records file, the NUL device it writes to, its job, the event it
-// waits for when it was started ahead of its turn, and the process.
-struct ChildStart
-{
-    runtime::KernelHandleOwner records;
-    runtime::KernelHandleOwner nul;
-    runtime::KernelHandleOwner job;
-    runtime::KernelHandleOwner turn;
-    inspect::DetachedProcess child;
-};
-
-namespace
-{
 
 // The child inherits the records file, the NUL device and its turn's event (when it is started ahead),
 // not every inheritable handle the checker happens to hold.
@@ -182,8 +178,6 @@ std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMillisecond
 {
     // The library's own output, if it prints, goes to the NUL device: the report is the parent's.
     const ChildStart start = started ? std::move(*started) : StartChild(task, false);
-    if (start.turn)
-        SetEvent(start.turn.Get());
     const inspect::DetachedProcess& child = start.child;
     const HANDLE records = start.records.Get();
     if (!child.process)
@@ -209,26 +203,6 @@ std::optional<ChildEnd> TryRound(const ChildTask& task, DWORD timeoutMillisecond
     return end;
 }
 
-} // namespace
-
-ChildAhead::ChildAhead(ChildTask task) : task_(std::move(task))
-{
-    start_ = std::make_unique<ChildStart>(StartChild(task_, true));
-}
-
-void ChildAhead::Begin() const noexcept
-{
-    if (start_ && start_->turn)
-        SetEvent(start_->turn.Get());
-}
-
-ChildAhead::~ChildAhead() = default;
-ChildAhead::ChildAhead(ChildAhead&&) noexcept = default;
-ChildAhead& ChildAhead::operator=(ChildAhead&&) noexcept = default;
-
-namespace
-{
-
 ChildEnd RunChild(const ChildTask& task, DWORD timeoutMilliseconds, std::unique_ptr<ChildStart> started)
 {
     std::vector<std::wstring> retries;
@@ -248,13 +222,24 @@ ChildEnd RunChild(const ChildTask& task, DWORD timeoutMilliseconds, std::unique_
 
 } // namespace
 
-ChildEnd RunChildProcess(const ChildTask& task, DWORD timeoutMilliseconds)
+ChildAhead::ChildAhead(ChildTask task) : task_(std::move(task))
 {
-    return RunChild(task, timeoutMilliseconds, nullptr);
+    start_ = std::make_unique<ChildStart>(StartChild(task_, true));
 }
+
+void ChildAhead::Begin() const noexcept
+{
+    if (start_ && start_->turn)
+        SetEvent(start_->turn.Get());
+}
+
+ChildAhead::~ChildAhead() = default;
+ChildAhead::ChildAhead(ChildAhead&&) noexcept = default;
+ChildAhead& ChildAhead::operator=(ChildAhead&&) noexcept = default;
 
 ChildEnd RunChildProcess(ChildAhead ahead, DWORD timeoutMilliseconds)
 {
+    ahead.Begin();
     return RunChild(ahead.task_, timeoutMilliseconds, std::move(ahead.start_));
 }
 

@@ -25,24 +25,13 @@ struct ChildEnd
     std::vector<std::wstring> retries;
 };
 
-// Runs "KorvaneCheck.exe --child <task's words>" (shared/ChildCommand.h) with a records file of its own
-// (whose handle goes into the task). The time limit
-// counts from the child's last record: each step of a round starts with one, so it bounds every step
-// (a load, a call, a release, an unload) rather than the whole series; until the first record, which
-// the child writes before it loads the library, it has a minute to start.
-// The system now and then refuses to start a process, or loses one before any of its code runs, when
-// the machine is busy (CreateProcessW fails with error 1359 under Wine), or starts one so slowly that
-// it writes nothing for a minute: such a start is tried again
-// after a short, growing pause, and the whole round with it, a few times. The job ends every process
-// the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
-ChildEnd RunChildProcess(const ChildTask& task, DWORD timeoutMilliseconds);
-
 struct ChildStart;
 
-// A child started ahead of its turn, while the child before it still runs: it gets ready (the process
-// starts, the window system is set up for it) and waits for its turn, which comes when RunChildProcess
-// takes it. So the rounds never run at the same time, while their process starts do. Destroyed unused,
-// it is ended.
+// "KorvaneCheck.exe --child <task's words>" (shared/ChildCommand.h), with a records file of its own
+// (whose handle goes into the task), started ahead of its turn, while the child before it still runs: it
+// gets ready (the process starts, the window system is set up for it) and waits for its turn, which
+// comes when RunChildProcess takes it. So the rounds never run at the same time, while their process
+// starts do. Destroyed unused, it is ended.
 class ChildAhead
 {
   public:
@@ -51,7 +40,8 @@ class ChildAhead
     ChildAhead(ChildAhead&&) noexcept;
     ChildAhead& operator=(ChildAhead&&) noexcept;
 
-    // Its turn has come: it begins its round (RunChildProcess says so too, if this has not).
+    // Its turn has come: it begins its round (RunChildProcess says so too, if this has not, when it
+    // takes the child).
     void Begin() const noexcept;
 
   private:
@@ -60,8 +50,15 @@ class ChildAhead
     std::unique_ptr<ChildStart> start_;
 };
 
-// The same for a child started ahead, whose turn has come; from its second try on (a start that failed
-// or was lost) it is started as any other.
+// Runs the child whose turn has come, and hands back what it wrote and how it ended. The time limit
+// counts from the child's last record: each step of a round starts with one, so it bounds every step
+// (a load, a call, a release, an unload) rather than the whole series; until the first record, which
+// the child writes before it loads the library, it has a minute to start.
+// The system now and then refuses to start a process, or loses one before any of its code runs, when
+// the machine is busy (CreateProcessW fails with error 1359 under Wine), or starts one so slowly that
+// it writes nothing for a minute: such a start is tried again (started at once, its turn having come)
+// after a short, growing pause, and the whole round with it, a few times. The job ends every process
+// the child started, too. Throws runtime::Error when every try failed or the failure cannot pass.
 ChildEnd RunChildProcess(ChildAhead ahead, DWORD timeoutMilliseconds);
 
 } // namespace korvane::tools
