@@ -1,5 +1,6 @@
 #include "libcall/watch/Interposed.h"
 
+#include "libcall/watch/ExportRoutes.h"
 #include "libcall/watch/SystemModules.h"
 
 #include <algorithm>
@@ -30,6 +31,11 @@ const std::vector<InterposedFunction>& All()
 
 } // namespace
 
+std::span<const InterposedFunction> AllInterposed() noexcept
+{
+    return All();
+}
+
 const InterposedFunction* FindInterposed(const char* name) noexcept
 {
     const auto& all = All();
@@ -39,8 +45,9 @@ const InterposedFunction* FindInterposed(const char* name) noexcept
     return found != all.end() && std::strcmp(found->name, name) == 0 ? &*found : nullptr;
 }
 
-void* InterposeFor(const char* name, void* system) noexcept
+void* InterposeFor(const char* name, void* found) noexcept
 {
+    void* const system = SystemAddressOf(found);
     const InterposedFunction* const function = FindInterposed(name);
     if (function == nullptr || system == nullptr)
         return nullptr;
@@ -49,8 +56,9 @@ void* InterposeFor(const char* name, void* system) noexcept
     return function->own;
 }
 
-void* InterposeAt(const char* name, void* address) noexcept
+void* InterposeAt(const char* name, void* found) noexcept
 {
+    void* const address = SystemAddressOf(found);
     HMODULE owner = nullptr;
     if (address == nullptr ||
         !GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -58,7 +66,7 @@ void* InterposeAt(const char* name, void* address) noexcept
         !IsSystemModule(owner))
         return nullptr;
     const auto exported = [owner](const char* function) {
-        return reinterpret_cast<void*>(GetProcAddress(owner, function));
+        return SystemAddressOf(reinterpret_cast<void*>(GetProcAddress(owner, function)));
     };
     // A forwarded name counts only where it is the system's function of that name: a DLL may forward
     // one name to another function.

@@ -45,16 +45,20 @@ std::span<const InterposedFunction> LoaderCalls();
 std::span<const InterposedFunction> SyncCalls();
 std::span<const InterposedFunction> WaitableTimerCalls();
 
+// Every one of them, by name.
+std::span<const InterposedFunction> AllInterposed() noexcept;
+
 // The session's function for the system function `name`, or null when it watches none of that name.
 const InterposedFunction* FindInterposed(const char* name) noexcept;
 
-// The session's function to put in place of the system's `system`, found by `name`; null when it has
-// none. Keeps `system` where the session's function needs it.
-void* InterposeFor(const char* name, void* system) noexcept;
+// The session's function to put in place of the system's function `name`, found at `found` (the
+// system's, or its route: ExportRoutes.h); null when it has none. Keeps the system's address where the
+// session's function needs it.
+void* InterposeFor(const char* name, void* found) noexcept;
 
-// The same for the function at `address`, however the library came to it: through a DLL of its own
+// The same for the function at `found`, however the library came to it: through a DLL of its own
 // that forwards `name` to the system's function, or by ordinal (`name` null), when the address is in a
 // system module and is that module's export of a function the session watches; null otherwise.
-void* InterposeAt(const char* name, void* address) noexcept;
+void* InterposeAt(const char* name, void* found) noexcept;
 
 } // namespace korvane::libcall

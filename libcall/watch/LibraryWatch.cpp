@@ -1,6 +1,7 @@
 #include "libcall/watch/LibraryWatch.h"
 
 #include "libcall/watch/ActiveRegistrations.h"
+#include "libcall/watch/ExportRoutes.h"
 #include "libcall/watch/ImportTable.h"
 #include "libcall/watch/Interposed.h"
 #include "libcall/watch/Registrations.h"
@@ -154,6 +155,8 @@ LibraryWatch::LibraryWatch(bool describe)
     // An observer is told which step changed a window, so it has the windows read at each.
     if (describe_)
         registrations_->Windows().Take();
+    // A library that reads a system module's export table finds the routes to the session's functions.
+    RouteSystemExports();
     // Active before the notices start: a module mapped from now on is watched.
     active_ = std::make_unique<ActiveRegistrationsScope>(registrations_);
     notification_ = std::make_unique<Notification>(*this);
@@ -168,7 +171,10 @@ LibraryWatch::~LibraryWatch()
 void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
 {
     if (IsSystemPath(path))
+    {
+        RouteSystemExports(static_cast<HMODULE>(base));
         return;
+    }
     const auto module = static_cast<HMODULE>(base);
     registrations_->AddModule(module);
     bool reachesWindows = false;

@@ -148,6 +148,8 @@ constexpr LeftBehind leftBehind[] = {
     {L"leaves_looked_up_subclass", false},
     {L"leaves_waitable_timer", false},
     {L"leaves_detach_queue_timer", false},
+    {L"leaves_walked_hook", false},
+    {L"leaves_walked_ctrl_handler", false},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).
