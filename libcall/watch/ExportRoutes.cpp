@@ -3,13 +3,18 @@
 #include "libcall/watch/ActiveRegistrations.h"
 #include "libcall/watch/Interposed.h"
 #include "libcall/watch/SystemModules.h"
+#include "runtime/win32/SystemFunction.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
+#include <string_view>
 #include <vector>
+
+#include <winternl.h>
 
 namespace korvane::libcall
 {
@@ -85,13 +90,8 @@ bool RouteToOwn(std::uintptr_t returnAddress, std::uintptr_t moduleReachesWindow
 // The routes of one module, in memory of their own near it, never freed.
 struct RouteBlock
 {
-    HMODULE module;
     std::uintptr_t firstRoute;
     std::size_t routes;
-    // One export entry of the module and the offset it holds when routed: a module mapped again at the
-    // same place has its own table again.
-    const DWORD* entry;
-    DWORD routedOffset;
 };
 
 struct Routes
@@ -203,21 +203,24 @@ bool WriteEntries(DWORD* first, std::size_t count, const std::vector<WatchedExpo
     return true;
 }
 
-void Route(Routes& routes, HMODULE module)
+// Routes `module`'s watched exports. Called with the loader's lock held, which keeps the module where
+// it is, and then the routes' lock: the order the loader's notices take them in.
+void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
 {
-    for (const RouteBlock& block : routes.blocks)
-        if (block.module == module && *block.entry == block.routedOffset)
-            return;
     const std::vector<WatchedExport> watched = WatchedExports(module);
     if (watched.empty())
         return;
+    const auto moduleBase = reinterpret_cast<std::uintptr_t>(module);
+    const std::uintptr_t first = moduleBase + *watched.front().entry;
+    for (const RouteBlock& block : routes.blocks)
+        if (first >= block.firstRoute && first - block.firstRoute < block.routes * RouteCode.size())
+            return;
     const std::size_t tables = RoundUp(RouteUnwind.size() + watched.size() * sizeof(RUNTIME_FUNCTION), 16);
     const std::size_t size = tables + watched.size() * RouteCode.size();
     BYTE* const block = AllocateNear(module, size);
     if (block == nullptr)
         return;
-    const auto moduleBase = reinterpret_cast<std::uintptr_t>(module);
-    const std::uintptr_t reachesWindows = CanReachWindows(module) ? 1 : 0;
+    const std::uintptr_t reachesWindows = moduleReachesWindows ? 1 : 0;
     const auto decide = CodeAddress(&RouteToOwn);
     std::memcpy(block, RouteUnwind.data(), RouteUnwind.size());
     auto* const unwindTable = reinterpret_cast<RUNTIME_FUNCTION*>(block + RouteUnwind.size());
@@ -254,8 +257,30 @@ void Route(Routes& routes, HMODULE module)
     // The routes are complete before any entry leads to one.
     if (!WriteEntries(entries, exports.NumberOfFunctions, watched, offsets))
         return;
-    routes.blocks.push_back({module, reinterpret_cast<std::uintptr_t>(block + tables), watched.size(),
-                             watched.front().entry, offsets.front()});
+    routes.blocks.push_back({reinterpret_cast<std::uintptr_t>(block + tables), watched.size()});
+}
+
+// The modules that hold the functions the session watches. Those of COM are routed only where something
+// has loaded them already; else the session routes them as they are mapped.
+constexpr const wchar_t* RoutedModules[] = {L"ntdll.dll",  L"kernelbase.dll", L"kernel32.dll",
+                                            L"user32.dll", L"combase.dll",    L"ole32.dll"};
+
+using ListedModule = VOID(NTAPI*)(LDR_DATA_TABLE_ENTRY* module, void* context, BOOLEAN* stop);
+using EnumerateModules = LONG(NTAPI*)(void* reserved, ListedModule callback, void* context);
+
+VOID NTAPI RouteListed(LDR_DATA_TABLE_ENTRY* module, void* context, BOOLEAN*)
+{
+    const std::wstring_view path(module->FullDllName.Buffer, module->FullDllName.Length / sizeof(wchar_t));
+    const std::wstring_view file = path.substr(path.find_last_of(L'\\') + 1);
+    for (const wchar_t* name : RoutedModules)
+        if (file.size() == std::wcslen(name) && _wcsnicmp(file.data(), name, file.size()) == 0 && IsSystemPath(path))
+        {
+            const auto loaded = static_cast<HMODULE>(module->DllBase);
+            const bool reachesWindows = CanReachWindows(loaded);
+            auto& routes = *static_cast<Routes*>(context);
+            const std::lock_guard hold(routes.lock);
+            Route(routes, loaded, reachesWindows);
+        }
 }
 
 } // namespace
@@ -265,27 +290,26 @@ void RouteSystemExports()
     Routes& routes = TheRoutes();
     if (routes.loadedRouted.load(std::memory_order_acquire))
         return;
-    // The modules that hold the functions the session watches; those of COM only where something has
-    // loaded them, else the session routes them as they are mapped. Found before the routes' lock is
-    // taken, which the loader's notices take under the loader's own.
-    std::vector<HMODULE> modules;
-    for (const wchar_t* name :
-         {L"ntdll.dll", L"kernelbase.dll", L"kernel32.dll", L"user32.dll", L"combase.dll", L"ole32.dll"})
-        if (const HMODULE module = GetModuleHandleW(name); module != nullptr)
-            modules.push_back(module);
-    const std::lock_guard hold(routes.lock);
-    if (routes.loadedRouted.load(std::memory_order_relaxed))
-        return;
-    for (const HMODULE module : modules)
-        Route(routes, module);
+    // Asking the loader for a module by name costs a search of the disk where it is not loaded (COM's
+    // DLLs, mostly): the loaded ones are listed instead, under the loader's lock.
+    static const auto enumerate = runtime::SystemFunction<EnumerateModules>(L"ntdll.dll", "LdrEnumerateLoadedModules");
+    if (enumerate == nullptr || enumerate(nullptr, &RouteListed, &routes) < 0)
+        for (const wchar_t* name : RoutedModules)
+            if (const HMODULE module = GetModuleHandleW(name); module != nullptr)
+            {
+                const bool reachesWindows = CanReachWindows(module);
+                const std::lock_guard hold(routes.lock);
+                Route(routes, module, reachesWindows);
+            }
     routes.loadedRouted.store(true, std::memory_order_release);
 }
 
 void RouteSystemExports(HMODULE module)
 {
+    const bool reachesWindows = CanReachWindows(module);
     Routes& routes = TheRoutes();
     const std::lock_guard hold(routes.lock);
-    Route(routes, module);
+    Route(routes, module, reachesWindows);
 }
 
 void* SystemAddressOf(void* address) noexcept

@@ -117,6 +117,28 @@ BOOL WINAPI OwnFlsFree(DWORD slot)
     return FlsFree(slot);
 }
 
+// ntdll's own fiber-local slots, which FlsAlloc is built on (the same slots), for a library that asks
+// it directly; the program does not import them.
+using RtlFlsAllocFunction = LONG(NTAPI*)(PFLS_CALLBACK_FUNCTION, ULONG*);
+using RtlFlsFreeFunction = LONG(NTAPI*)(ULONG);
+std::atomic<void*> systemRtlFlsAlloc{nullptr};
+std::atomic<void*> systemRtlFlsFree{nullptr};
+
+LONG NTAPI OwnRtlFlsAlloc(PFLS_CALLBACK_FUNCTION callback, ULONG* slot)
+{
+    const LONG status = reinterpret_cast<RtlFlsAllocFunction>(systemRtlFlsAlloc.load())(callback, slot);
+    if (const auto registrations = ActiveRegistrations(); registrations && status >= 0 && slot != nullptr)
+        registrations->Add(LeftoverKind::FlsSlot, *slot, 0, CodeAddress(callback));
+    return status;
+}
+
+LONG NTAPI OwnRtlFlsFree(ULONG slot)
+{
+    if (const auto registrations = ActiveRegistrations())
+        registrations->End(LeftoverKind::FlsSlot, slot);
+    return reinterpret_cast<RtlFlsFreeFunction>(systemRtlFlsFree.load())(slot);
+}
+
 DWORD WINAPI OwnTlsAlloc()
 {
     const DWORD slot = TlsAlloc();
@@ -369,6 +391,8 @@ const std::array threadCalls{
     InterposedFunction{"RemoveDllDirectory", Own(&OwnRemoveDllDirectory), &systemRemoveDllDirectory},
     InterposedFunction{"SetConsoleCtrlHandler", Own(&OwnSetConsoleCtrlHandler)},
     InterposedFunction{"RoInitialize", Own(&OwnRoInitialize), &systemRoInitialize},
+    InterposedFunction{"RtlFlsAlloc", Own(&OwnRtlFlsAlloc), &systemRtlFlsAlloc},
+    InterposedFunction{"RtlFlsFree", Own(&OwnRtlFlsFree), &systemRtlFlsFree},
     InterposedFunction{"RoUninitialize", Own(&OwnRoUninitialize), &systemRoUninitialize},
     InterposedFunction{"SetThreadAffinityMask", Own(&OwnSetThreadAffinityMask)},
     InterposedFunction{"SetThreadGroupAffinity", Own(&OwnSetThreadGroupAffinity)},
