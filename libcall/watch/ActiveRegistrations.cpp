@@ -1,5 +1,6 @@
 #include "libcall/watch/ActiveRegistrations.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -20,7 +21,19 @@ Active& TheActive()
     return active;
 }
 
+// Kept apart from the registrations, with nothing to destroy: it is still there after them.
+std::atomic<bool>& SessionRuns()
+{
+    static std::atomic<bool> runs{false};
+    return runs;
+}
+
 } // namespace
+
+bool AnySessionRuns() noexcept
+{
+    return SessionRuns().load();
+}
 
 std::shared_ptr<Registrations> ActiveRegistrations()
 {
@@ -34,6 +47,7 @@ ActiveRegistrationsScope::ActiveRegistrationsScope(std::shared_ptr<Registrations
     Active& active = TheActive();
     const std::lock_guard hold(active.lock);
     outer_ = std::exchange(active.registrations, std::move(registrations));
+    SessionRuns().store(active.registrations != nullptr);
 }
 
 ActiveRegistrationsScope::~ActiveRegistrationsScope()
@@ -41,6 +55,7 @@ ActiveRegistrationsScope::~ActiveRegistrationsScope()
     Active& active = TheActive();
     const std::lock_guard hold(active.lock);
     active.registrations = std::move(outer_);
+    SessionRuns().store(active.registrations != nullptr);
 }
 
 } // namespace korvane::libcall

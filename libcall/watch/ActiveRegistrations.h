@@ -13,6 +13,10 @@ namespace korvane::libcall
 // The running session's registrations; null between sessions.
 std::shared_ptr<Registrations> ActiveRegistrations();
 
+// Whether a session runs, asked without a lock: for a caller that may come at any time, also while the
+// process exits and the registrations are gone.
+bool AnySessionRuns() noexcept;
+
 // Makes `registrations` the running session's for its lifetime, and then the one before it again: a
 // library that lets the window take a second press while it shows a box of its own runs a session
 // inside its own.

@@ -68,9 +68,12 @@ constexpr std::array<std::uint8_t, 16> RouteUnwind = {
 };
 
 // Whether a call that reached a route comes from the library's code, by where it returns to. Taken
-// from any thread at any time, the system's included: it throws nothing.
+// from any thread at any time, the system's included, also while the process exits: it throws nothing
+// and, between sessions, touches nothing that the exit destroys.
 bool RouteToOwn(std::uintptr_t returnAddress, std::uintptr_t moduleReachesWindows) noexcept
 {
+    if (!AnySessionRuns())
+        return false;
     try
     {
         const auto registrations = ActiveRegistrations();
