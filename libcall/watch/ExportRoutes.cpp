@@ -149,11 +149,12 @@ std::vector<WatchedExport> WatchedExports(HMODULE module)
             const int order = std::strcmp(reinterpret_cast<const char*>(base + names[middle]), function.name);
             if (order == 0)
             {
-                DWORD* const entry = &functions[ordinals[middle]];
+                const WORD index = ordinals[middle];
+                const DWORD offset = index < exports.NumberOfFunctions ? functions[index] : 0;
                 const bool forwarded =
-                    *entry >= directory.VirtualAddress && *entry - directory.VirtualAddress < directory.Size;
-                if (ordinals[middle] < exports.NumberOfFunctions && *entry != 0 && !forwarded)
-                    watched.push_back({entry, &function});
+                    offset >= directory.VirtualAddress && offset - directory.VirtualAddress < directory.Size;
+                if (offset != 0 && !forwarded)
+                    watched.push_back({&functions[index], &function});
                 break;
             }
             if (order < 0)
@@ -242,12 +243,9 @@ void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
         unwindTable[i] = RUNTIME_FUNCTION{routeOffset, routeOffset + RouteCodeLength, 0};
         offsets.push_back(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(route) - moduleBase));
         // A session's function that keeps the system's address has it from now on, however the library
-        // comes to call it.
+        // comes to call it: the module is there now, where an address kept before may be of one gone.
         if (watched[i].function->system != nullptr)
-        {
-            void* none = nullptr;
-            watched[i].function->system->compare_exchange_strong(none, reinterpret_cast<void*>(system));
-        }
+            watched[i].function->system->store(reinterpret_cast<void*>(system));
     }
     DWORD protection = 0;
     if (!VirtualProtect(block, size, PAGE_EXECUTE_READ, &protection) ||
