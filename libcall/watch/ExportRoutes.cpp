@@ -194,7 +194,7 @@ BYTE* AllocateNear(HMODULE module, std::size_t size)
     return nullptr;
 }
 
-// Writes `offset` into each export entry, through the table's protection, which is put back.
+// Writes each watched export entry's new offset, through the table's protection, which is put back.
 bool WriteEntries(DWORD* first, std::size_t count, const std::vector<WatchedExport>& watched,
                   const std::vector<DWORD>& offsets)
 {
@@ -207,8 +207,8 @@ bool WriteEntries(DWORD* first, std::size_t count, const std::vector<WatchedExpo
     return true;
 }
 
-// Routes `module`'s watched exports. Called with the loader's lock held, which keeps the module where
-// it is, and then the routes' lock: the order the loader's notices take them in.
+// Routes `module`'s watched exports, with the routes' lock held. Where the loader's lock is held too (in
+// its notices, and while it lists the modules), it was taken first: the one order the two are taken in.
 void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
 {
     const std::vector<WatchedExport> watched = WatchedExports(module);

@@ -1,8 +1,9 @@
 #pragma once
 // The system functions the session stands between a library and the system for: the library's calls
-// to them reach the session's own function of the same signature, which calls the system's and writes
-// down what the library made (Registrations.h). A group of them per file: WindowCalls.cpp,
-// PoolCalls.cpp, ThreadCalls.cpp, LoaderCalls.cpp, SyncCalls.cpp, WaitableTimerCalls.cpp.
+// to them (imported, looked up, or read from an export table: ExportRoutes.h) reach the session's own
+// function of the same signature, which calls the system's and writes down what the library made
+// (Registrations.h). A group of them per file: WindowCalls.cpp, PoolCalls.cpp, ThreadCalls.cpp,
+// LoaderCalls.cpp, SyncCalls.cpp, WaitableTimerCalls.cpp.
 
 #include <atomic>
 #include <cstdint>
