@@ -113,7 +113,29 @@ Routes& TheRoutes()
 struct WatchedExport
 {
     DWORD* entry; // in the module's table of function offsets
+    // The session's function; null for a window change, which goes on to the system's.
     const InterposedFunction* function;
+};
+
+// Functions that change the thread's windows without making anything the session writes down: what
+// they change is compared with the windows as they were before the library could change any
+// (WindowBaseline.h). The library's first call of one through a route has the windows read first.
+constexpr const char* WindowChanges[] = {
+    "CreateDialogIndirectParamA",
+    "CreateDialogIndirectParamW",
+    "CreateDialogParamA",
+    "CreateDialogParamW",
+    "EnableWindow",
+    "SetCapture",
+    "SetClassLongA",
+    "SetClassLongPtrA",
+    "SetClassLongPtrW",
+    "SetClassLongW",
+    "SetWindowLongA",
+    "SetWindowLongPtrA",
+    "SetWindowLongPtrW",
+    "SetWindowLongW",
+    "SetWindowSubclass",
 };
 
 const IMAGE_NT_HEADERS64& Headers(HMODULE module)
@@ -123,8 +145,9 @@ const IMAGE_NT_HEADERS64& Headers(HMODULE module)
                                                         reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
 }
 
-// The module's exports of interposed functions by name, looked up in its table of names (sorted, as
-// the loader needs it); forwarded ones are left out, the module they lead to has its own entry.
+// The module's exports of interposed functions and window changes by name, looked up in its table of
+// names (sorted, as the loader needs it); forwarded ones are left out, the module they lead to has its
+// own entry.
 std::vector<WatchedExport> WatchedExports(HMODULE module)
 {
     auto* const base = reinterpret_cast<BYTE*>(module);
@@ -139,14 +162,13 @@ std::vector<WatchedExport> WatchedExports(HMODULE module)
     const auto* const ordinals = reinterpret_cast<const WORD*>(base + exports.AddressOfNameOrdinals);
     auto* const functions = reinterpret_cast<DWORD*>(base + exports.AddressOfFunctions);
     std::vector<WatchedExport> watched;
-    for (const InterposedFunction& function : AllInterposed())
-    {
+    const auto find = [&](const char* name, const InterposedFunction* function) {
         DWORD low = 0;
         DWORD high = exports.NumberOfNames;
         while (low < high)
         {
             const DWORD middle = low + (high - low) / 2;
-            const int order = std::strcmp(reinterpret_cast<const char*>(base + names[middle]), function.name);
+            const int order = std::strcmp(reinterpret_cast<const char*>(base + names[middle]), name);
             if (order == 0)
             {
                 const WORD index = ordinals[middle];
@@ -154,15 +176,19 @@ std::vector<WatchedExport> WatchedExports(HMODULE module)
                 const bool forwarded =
                     offset >= directory.VirtualAddress && offset - directory.VirtualAddress < directory.Size;
                 if (offset != 0 && !forwarded)
-                    watched.push_back({&functions[index], &function});
-                break;
+                    watched.push_back({&functions[index], function});
+                return;
             }
             if (order < 0)
                 low = middle + 1;
             else
                 high = middle;
         }
-    }
+    };
+    for (const InterposedFunction& function : AllInterposed())
+        find(function.name, &function);
+    for (const char* name : WindowChanges)
+        find(name, nullptr);
     return watched;
 }
 
@@ -233,7 +259,8 @@ void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
     {
         BYTE* const route = block + tables + i * RouteCode.size();
         const std::uintptr_t system = moduleBase + *watched[i].entry;
-        const auto own = reinterpret_cast<std::uintptr_t>(watched[i].function->own);
+        const InterposedFunction* const function = watched[i].function;
+        const std::uintptr_t own = function != nullptr ? reinterpret_cast<std::uintptr_t>(function->own) : system;
         std::memcpy(route, RouteCode.data(), RouteCode.size());
         std::memcpy(route + WindowFlagAt, &reachesWindows, sizeof reachesWindows);
         std::memcpy(route + DecideAt, &decide, sizeof decide);
@@ -244,8 +271,8 @@ void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
         offsets.push_back(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(route) - moduleBase));
         // A session's function that keeps the system's address has it from now on, however the library
         // comes to call it: the module is there now, where an address kept before may be of one gone.
-        if (watched[i].function->system != nullptr)
-            watched[i].function->system->store(reinterpret_cast<void*>(system));
+        if (function != nullptr && function->system != nullptr)
+            function->system->store(reinterpret_cast<void*>(system));
     }
     DWORD protection = 0;
     if (!VirtualProtect(block, size, PAGE_EXECUTE_READ, &protection) ||
@@ -261,10 +288,10 @@ void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
     routes.blocks.push_back({reinterpret_cast<std::uintptr_t>(block + tables), watched.size()});
 }
 
-// The modules that hold the functions the session watches. Those of COM are routed only where something
-// has loaded them already; else the session routes them as they are mapped.
-constexpr const wchar_t* RoutedModules[] = {L"ntdll.dll",  L"kernelbase.dll", L"kernel32.dll",
-                                            L"user32.dll", L"combase.dll",    L"ole32.dll"};
+// The modules that hold the functions the session watches and the window changes. Those of COM are
+// routed only where something has loaded them already; else the session routes them as they are mapped.
+constexpr const wchar_t* RoutedModules[] = {L"ntdll.dll",    L"kernelbase.dll", L"kernel32.dll", L"user32.dll",
+                                            L"comctl32.dll", L"combase.dll",    L"ole32.dll"};
 
 using ListedModule = VOID(NTAPI*)(LDR_DATA_TABLE_ENTRY* module, void* context, BOOLEAN* stop);
 using EnumerateModules = LONG(NTAPI*)(void* reserved, ListedModule callback, void* context);

@@ -5,8 +5,10 @@
 // entry leads to a small route near its module (an export entry is an offset from the module's base,
 // so within 4 GiB of it). A route sends a call made from the library's code to the session's function
 // (Interposed.h), and every other call, the program's and the system's, on to the system's function
-// unchanged. Routes stay for the life of the process: a DLL mapped while a session ran may have bound
-// its imports to them.
+// unchanged. A function that changes a window and makes nothing the session writes down
+// (SetWindowLongPtrW, SetWindowSubclass, ...) is routed too: the library's call goes on to the system's
+// function once the session has read the windows as they were (WindowBaseline.h). Routes stay for the
+// life of the process: a DLL mapped while a session ran may have bound its imports to them.
 
 #include <windows.h>
 

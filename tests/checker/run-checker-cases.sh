@@ -206,6 +206,7 @@ tests/fixtures/leaves_looked_up_subclass.dll|1|found the procedure of the caller
 tests/fixtures/leaves_walked_hook.dll|1|found a window hook (SetWindowsHookEx, WH_GETMESSAGE) with its procedure at leaves_walked_hook.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_walked_ctrl_handler.dll|1|found a console Ctrl handler (SetConsoleCtrlHandler) at leaves_walked_ctrl_handler.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_ntdll_fiber_slot.dll|1|found a fiber-local storage slot (FlsAlloc, slot|--repeat 0 --generated 0 --fail-alloc none
+tests/fixtures/leaves_walked_subclass.dll|1|found the procedure of the caller's window of class "Edit" (control id 1002) replaced by one at leaves_walked_subclass.dll+0x|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|found the thread's priority set to highest (SetThreadPriority) from normal, left by GetMyText|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_thread_scheduling.dll|1|the thread's processor affinity set to mask 1 (SetThreadAffinityMask) from mask|--repeat 0 --generated 0 --fail-alloc none
 tests/fixtures/leaves_detach_apartment.dll|1|found COM initialised on the thread (CoInitialize(Ex)), left by its DllMain at the unload|--repeat 0 --generated 0 --fail-alloc none

@@ -42,6 +42,8 @@ TEST_F(ExportRoutes, WatchedExportsLeadToRoutesOfTheSystemsOwnFunctions)
         {L"user32.dll", "CreateWindowExW", reinterpret_cast<void*>(&CreateWindowExW)},
         {L"user32.dll", "SetWindowsHookExW", reinterpret_cast<void*>(&SetWindowsHookExW)},
         {L"kernel32.dll", "SetConsoleCtrlHandler", reinterpret_cast<void*>(&SetConsoleCtrlHandler)},
+        // A window change, which the library's call reaches once the windows are read.
+        {L"user32.dll", "SetWindowLongPtrW", reinterpret_cast<void*>(&SetWindowLongPtrW)},
     };
     for (const Case& c : cases)
     {

@@ -151,6 +151,7 @@ constexpr LeftBehind leftBehind[] = {
     {L"leaves_walked_hook", false},
     {L"leaves_walked_ctrl_handler", false},
     {L"leaves_ntdll_fiber_slot", false},
+    {L"leaves_walked_subclass", false},
 };
 
 // Long enough for what the fixtures leave to come due (their timers fire after 20 to 100 ms).
