@@ -52,7 +52,7 @@ constexpr std::size_t DecideAt = 27;
 constexpr std::size_t OwnAt = 64;
 constexpr std::size_t SystemAt = 72;
 constexpr DWORD RouteCodeLength = 63;
-static_assert(RouteCode[RouteCodeLength] == 0xCC && RouteCode[OwnAt - 1] == 0xCC,
+static_assert(RouteCodeLength == OwnAt - 1 && RouteCode[RouteCodeLength] == 0xCC,
               "the jumps' slots where they read them");
 
 // How a route's frame is unwound (its four pushes and the shadow space), for a stack walk that meets it
@@ -233,8 +233,8 @@ bool WriteEntries(DWORD* first, std::size_t count, const std::vector<WatchedExpo
     return true;
 }
 
-// Routes `module`'s watched exports, with the routes' lock held. Where the loader's lock is held too (in
-// its notices, and while it lists the modules), it was taken first: the one order the two are taken in.
+// Routes `module`'s watched exports, with the routes' lock held, and the loader's before it: the one
+// order the two are taken in.
 void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
 {
     const std::vector<WatchedExport> watched = WatchedExports(module);
@@ -290,25 +290,25 @@ void Route(Routes& routes, HMODULE module, bool moduleReachesWindows)
 
 // The modules that hold the functions the session watches and the window changes. Those of COM are
 // routed only where something has loaded them already; else the session routes them as they are mapped.
-constexpr const wchar_t* RoutedModules[] = {L"ntdll.dll",    L"kernelbase.dll", L"kernel32.dll", L"user32.dll",
-                                            L"comctl32.dll", L"combase.dll",    L"ole32.dll"};
+constexpr std::wstring_view RoutedModules[] = {L"ntdll.dll",    L"kernelbase.dll", L"kernel32.dll", L"user32.dll",
+                                               L"comctl32.dll", L"combase.dll",    L"ole32.dll"};
+
+bool IsRoutedModule(std::wstring_view path)
+{
+    const std::wstring_view file = path.substr(path.find_last_of(L'\\') + 1);
+    for (const std::wstring_view name : RoutedModules)
+        if (file.size() == name.size() && _wcsnicmp(file.data(), name.data(), name.size()) == 0)
+            return IsSystemPath(path);
+    return false;
+}
 
 using ListedModule = VOID(NTAPI*)(LDR_DATA_TABLE_ENTRY* module, void* context, BOOLEAN* stop);
 using EnumerateModules = LONG(NTAPI*)(void* reserved, ListedModule callback, void* context);
 
-VOID NTAPI RouteListed(LDR_DATA_TABLE_ENTRY* module, void* context, BOOLEAN*)
+VOID NTAPI RouteListed(LDR_DATA_TABLE_ENTRY* module, void*, BOOLEAN*)
 {
-    const std::wstring_view path(module->FullDllName.Buffer, module->FullDllName.Length / sizeof(wchar_t));
-    const std::wstring_view file = path.substr(path.find_last_of(L'\\') + 1);
-    for (const wchar_t* name : RoutedModules)
-        if (file.size() == std::wcslen(name) && _wcsnicmp(file.data(), name, file.size()) == 0 && IsSystemPath(path))
-        {
-            const auto loaded = static_cast<HMODULE>(module->DllBase);
-            const bool reachesWindows = CanReachWindows(loaded);
-            auto& routes = *static_cast<Routes*>(context);
-            const std::lock_guard hold(routes.lock);
-            Route(routes, loaded, reachesWindows);
-        }
+    RouteSystemExports(static_cast<HMODULE>(module->DllBase),
+                       std::wstring_view(module->FullDllName.Buffer, module->FullDllName.Length / sizeof(wchar_t)));
 }
 
 } // namespace
@@ -318,22 +318,19 @@ void RouteSystemExports()
     Routes& routes = TheRoutes();
     if (routes.loadedRouted.load(std::memory_order_acquire))
         return;
-    // Asking the loader for a module by name costs a search of the disk where it is not loaded (COM's
-    // DLLs, mostly): the loaded ones are listed instead, under the loader's lock.
+    // The loaded modules are listed under the loader's lock (every version of ntdll has the listing).
+    // Asking the loader for each by name would cost a search of the disk for one that is not loaded
+    // (COM's DLLs, mostly).
     static const auto enumerate = runtime::SystemFunction<EnumerateModules>(L"ntdll.dll", "LdrEnumerateLoadedModules");
-    if (enumerate == nullptr || enumerate(nullptr, &RouteListed, &routes) < 0)
-        for (const wchar_t* name : RoutedModules)
-            if (const HMODULE module = GetModuleHandleW(name); module != nullptr)
-            {
-                const bool reachesWindows = CanReachWindows(module);
-                const std::lock_guard hold(routes.lock);
-                Route(routes, module, reachesWindows);
-            }
+    if (enumerate != nullptr)
+        enumerate(nullptr, &RouteListed, nullptr);
     routes.loadedRouted.store(true, std::memory_order_release);
 }
 
-void RouteSystemExports(HMODULE module)
+void RouteSystemExports(HMODULE module, std::wstring_view path)
 {
+    if (!IsRoutedModule(path))
+        return;
     const bool reachesWindows = CanReachWindows(module);
     Routes& routes = TheRoutes();
     const std::lock_guard hold(routes.lock);

@@ -10,6 +10,8 @@
 // function once the session has read the windows as they were (WindowBaseline.h). Routes stay for the
 // life of the process: a DLL mapped while a session ran may have bound its imports to them.
 
+#include <string_view>
+
 #include <windows.h>
 
 namespace korvane::libcall
@@ -18,8 +20,9 @@ namespace korvane::libcall
 // Routes the system modules already loaded that export interposed functions, once per process.
 void RouteSystemExports();
 
-// Routes `module`, a system module mapped while a session runs, unless it is routed already.
-void RouteSystemExports(HMODULE module);
+// Routes `module`, mapped from `path` while a session runs (the loader's lock held), where it is one of
+// the system modules that hold watched functions, unless it is routed already.
+void RouteSystemExports(HMODULE module, std::wstring_view path);
 
 // The system's function where `address` is the entry of a route, and `address` otherwise: what the
 // session keeps and compares is always the system's own address.

@@ -172,7 +172,7 @@ void LibraryWatch::OnLoaded(void* base, const wchar_t* path)
 {
     if (IsSystemPath(path))
     {
-        RouteSystemExports(static_cast<HMODULE>(base));
+        RouteSystemExports(static_cast<HMODULE>(base), path);
         return;
     }
     const auto module = static_cast<HMODULE>(base);

@@ -6,8 +6,9 @@
 // time. Most libraries can reach no function that makes or changes a window: they import from the
 // kernel and the C run time only. So the reading is taken at the first moment the library could reach
 // one, and before it can call it: when a module it brings is mapped with an import from a DLL that has
-// such functions, or when it looks such a DLL or one of its functions up through the loader. Until
-// then the windows are as the session found them. An observer wants them read from the start.
+// such functions, when it looks such a DLL or one of its functions up through the loader, or when it
+// calls one of its functions through a route (ExportRoutes.h). Until then the windows are as the
+// session found them. An observer wants them read from the start.
 
 #include "libcall/watch/ThreadWindows.h"
 

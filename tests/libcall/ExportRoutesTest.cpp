@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 
@@ -56,7 +57,9 @@ TEST_F(ExportRoutes, WatchedExportsLeadToRoutesOfTheSystemsOwnFunctions)
     // Routed once: a second time changes nothing.
     void* const before = Exported<void*>(L"user32.dll", "SetTimer");
     RouteSystemExports();
-    RouteSystemExports(GetModuleHandleW(L"user32.dll"));
+    wchar_t user32[MAX_PATH];
+    const HMODULE user32Module = GetModuleHandleW(L"user32.dll");
+    RouteSystemExports(user32Module, std::wstring_view(user32, GetModuleFileNameW(user32Module, user32, MAX_PATH)));
     EXPECT_EQ(Exported<void*>(L"user32.dll", "SetTimer"), before);
 }
 
